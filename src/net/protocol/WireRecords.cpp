@@ -42,11 +42,25 @@ void decodeDyna(const uint8_t* p, bool isIndex, TDYNA_RECORD& r)
         r.m_floatValue = unpackQty(ld32(p + kDFloatValue));
         r.m_totalValue = unpackQty(ld32(p + kDTotalValue));
         r.m_redGreen = int8_t(p[kDRedGreen]);
+        // A record reused across quotes keeps nothing of another layout.
+        r.m_bidPrice = {};
+        r.m_bidVolume = {};
+        r.m_askPrice = {};
+        r.m_askVolume = {};
     } else {
         std::memcpy(r.m_bidPrice.data(), p + kDBidPrice, 20);
         std::memcpy(r.m_bidVolume.data(), p + kDBidVol, 20);
         std::memcpy(r.m_askPrice.data(), p + kDAskPrice, 20);
         std::memcpy(r.m_askVolume.data(), p + kDAskVol, 20);
+        r.m_riseCount = {};
+        r.m_fallCount = {};
+        r.m_flatCount = {};
+        r.m_totalAmount = {};
+        r.m_marketPE = 0;
+        r.m_marketPB = 0;
+        r.m_indexValue = 0;
+        r.m_floatValue = 0;
+        r.m_totalValue = 0;
         r.m_redGreen = 0;
     }
     r.m_openInterest = ld32(p + kDOpenInterest);
@@ -199,10 +213,26 @@ void decodeMine(const uint8_t* p, TMINE_RECORD& r)
     r.m_title = fromUtf8Trimmed(QByteArrayView(reinterpret_cast<const char*>(p + 37), 255));
 }
 
+namespace {
+
+// UTF-8 text for a fixed field of fieldSize bytes: cut at a character
+// boundary so that the text and its terminator fit.
+QByteArray utf8ForField(const QString& s, size_t fieldSize)
+{
+    QByteArray b = s.toUtf8();
+    qsizetype n = qsizetype(fieldSize) - 1;
+    if (b.size() <= n) return b;
+    while (n > 0 && (uint8_t(b[n]) & 0xC0) == 0x80) --n;   // b[n] starts the cut character
+    b.truncate(n);
+    return b;
+}
+
+}  // namespace
+
 void encodeMine(uint8_t* p, const TMINE_RECORD& r)
 {
     ByteWriter w(p, kMineRecordSize);
-    w.u32(r.m_time).u8(r.m_type).fixed(r.m_id.toUtf8(), 32).fixed(r.m_title.toUtf8(), 255);
+    w.u32(r.m_time).u8(r.m_type).fixed(utf8ForField(r.m_id, 32), 32).fixed(utf8ForField(r.m_title, 255), 255);
 }
 
 }  // namespace wire
