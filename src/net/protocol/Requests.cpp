@@ -121,14 +121,14 @@ bool quoteList(RequestBuffer& buf, uint16_t attr, uint32_t expand, uint16_t lead
 void groupHead(ByteWriter& w, const GroupRequest& g, bool catalog, bool withName)
 {
     w.u8(0)
-        .fixed(g.userName.toUtf8(), kUserField)
-        .fixed(toAnsi(g.passwordDigest), kDigestField)
+        .fixedUtf8(g.userName, kUserField)
+        .fixedAnsi(g.passwordDigest, kDigestField)
         .u8(catalog ? 1 : 0)
         .u8(g.group)
         .i64(g.version);
     // Download and delete send 79 bytes: the name field's first two bytes
     // stay zero.
-    if (withName) w.fixed(g.groupName.toUtf8(), 33);
+    if (withName) w.fixedUtf8(g.groupName, 33);
     else w.zeros(kGroupShortSize - 77);
 }
 
@@ -141,8 +141,8 @@ bool loginBody(RequestBuffer& buf, uint16_t cmd, uint16_t attr, uint32_t clientA
     if (!b.ok) return false;
     b.w.u32(clientAddress)
         .u8(0)
-        .fixed(userName.toUtf8(), kUserField)
-        .fixed(toAnsi(digest), kDigestField)
+        .fixedUtf8(userName, kUserField)
+        .fixedAnsi(digest, kDigestField)
         .u8(1)
         .u16(clientVersion)
         .zeros(4);
@@ -443,7 +443,7 @@ bool buildAccountUsedRequest(RequestBuffer& buf, uint8_t type, const QString& ke
 {
     Body b(buf, cmdAccUsed, kAttrNone, 40, type);
     if (!b.ok) return false;
-    b.w.u8(type).fixed(key.toUtf8(), 39);
+    b.w.u8(type).fixedUtf8(key, 39);
     return b.done();
 }
 
@@ -453,11 +453,11 @@ bool buildRegisterRequest(RequestBuffer& buf, const RegisterForm& f)
     if (!b.ok) return false;
     b.w.u32(f.clientAddress)
         .u8(0)
-        .fixed(f.userName.toUtf8(), kUserField)
-        .fixed(toAnsi(f.passwordDigest), kDigestField)
-        .fixed(toAnsi(f.mobile), 12)
-        .fixed(toAnsi(f.email), 37)
-        .fixed(toAnsi(f.nickName), 33)
+        .fixedUtf8(f.userName, kUserField)
+        .fixedAnsi(f.passwordDigest, kDigestField)
+        .fixedAnsi(f.mobile, 12)
+        .fixedAnsi(f.email, 37)
+        .fixedAnsi(f.nickName, 33)
         .u8(f.sex)
         .u32(f.birth)
         .u32(f.refer)
@@ -475,7 +475,7 @@ bool buildVerifyCodeRequest(RequestBuffer& buf, uint8_t type, const QString& key
 {
     Body b(buf, cmdGetCode, kAttrNone, 40, 0);
     if (!b.ok) return false;
-    b.w.u8(type).fixed(key.toUtf8(), 39);
+    b.w.u8(type).fixedUtf8(key, 39);
     return b.done();
 }
 
@@ -484,7 +484,7 @@ bool buildResetPasswordRequest(RequestBuffer& buf, uint8_t type, const QString& 
 {
     Body b(buf, cmdResetPass, kAttrNone, 77, 0);
     if (!b.ok) return false;
-    b.w.u8(type).fixed(key.toUtf8(), 37).u32(verifyCode).fixed(toAnsi(newPasswordDigest), 35);
+    b.w.u8(type).fixedUtf8(key, 37).u32(verifyCode).fixedAnsi(newPasswordDigest, 35);
     return b.done();
 }
 
@@ -501,7 +501,7 @@ bool buildUploadWatchListRequest(RequestBuffer& buf, const GroupRequest& group,
     groupHead(b.w, group, false, true);
     for (qsizetype i = 0; i < n; ++i) {
         const WatchMember& m = members[i];
-        b.w.fixed(toAnsi(m.fullCode), 32).i32(m.selDate).f32(m.costPrice).i64(m.hold);
+        b.w.fixedAnsi(m.fullCode, 32).i32(m.selDate).f32(m.costPrice).i64(m.hold);
     }
     return b.done();
 }
@@ -570,7 +570,7 @@ bool buildMockSubmitRequest(RequestBuffer& buf, uint32_t askId, int64_t sid, uin
 {
     Body b(buf, cmdTradeSubmit, kAttrNone, 47, askId);
     if (!b.ok) return false;
-    b.w.i64(sid).u8(tradeType).fixed(toAnsi(fullCode), 12).u32(orderPrice).u32(orderQty).zeros(18);
+    b.w.i64(sid).u8(tradeType).fixedAnsi(fullCode, 12).u32(orderPrice).u32(orderQty).zeros(18);
     return b.done();
 }
 

@@ -232,6 +232,16 @@ ByteWriter& ByteWriter::fixed(QByteArrayView v, size_t fieldSize)
     return *this;
 }
 
+ByteWriter& ByteWriter::fixedUtf8(const QString& s, size_t fieldSize)
+{
+    return fixed(utf8Cut(s, fieldSize ? fieldSize - 1 : 0), fieldSize);
+}
+
+ByteWriter& ByteWriter::fixedAnsi(const QString& s, size_t fieldSize)
+{
+    return fixed(ansiCut(s, fieldSize ? fieldSize - 1 : 0), fieldSize);
+}
+
 // ---------------------------------------------------------------------------
 // Texts
 
@@ -247,6 +257,32 @@ QString fromAnsi(QByteArrayView b)
     QStringDecoder dec("GB18030");
     if (!dec.isValid()) return QString::fromLatin1(b);
     return dec.decode(b);
+}
+
+QByteArray utf8Cut(const QString& s, size_t maxBytes)
+{
+    QByteArray b = s.toUtf8();
+    qsizetype n = qsizetype(std::min<size_t>(maxBytes, size_t(b.size())));
+    if (n < b.size())
+        while (n > 0 && (uint8_t(b[n]) & 0xC0) == 0x80) --n;   // b[n] starts the cut character
+    b.truncate(n);
+    return b;
+}
+
+QByteArray ansiCut(const QString& s, size_t maxBytes)
+{
+    QByteArray b = toAnsi(s);
+    if (size_t(b.size()) <= maxBytes) return b;
+    // GBK is not self-synchronising: add whole characters while they fit.
+    QByteArray out;
+    for (qsizetype i = 0; i < s.size();) {
+        qsizetype len = (s[i].isHighSurrogate() && i + 1 < s.size()) ? 2 : 1;
+        QByteArray ch = toAnsi(s.mid(i, len));
+        if (size_t(out.size() + ch.size()) > maxBytes) break;
+        out += ch;
+        i += len;
+    }
+    return out;
 }
 
 QString fromUtf8Trimmed(QByteArrayView b)

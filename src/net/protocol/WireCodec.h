@@ -105,6 +105,10 @@ public:
     ByteWriter& countedField(QByteArrayView v, size_t fieldSize);
     // Fixed field: the text cut so that it and its terminator fit, rest zero.
     ByteWriter& fixed(QByteArrayView v, size_t fieldSize);
+    // Fixed text fields in UTF-8 or ANSI (GBK): cut at a character boundary,
+    // so a long name never ends in half a character.
+    ByteWriter& fixedUtf8(const QString& s, size_t fieldSize);
+    ByteWriter& fixedAnsi(const QString& s, size_t fieldSize);
 
 private:
     uint8_t* p_;
@@ -126,6 +130,9 @@ constexpr size_t countedSize(size_t n) { return countedHeaderSize(n) + n; }
 QByteArray toAnsi(const QString& s);
 QString fromAnsi(QByteArrayView b);
 QString fromUtf8Trimmed(QByteArrayView b);   // trims blanks and NULs around
+// The encoded text cut at a character boundary to at most maxBytes bytes.
+QByteArray utf8Cut(const QString& s, size_t maxBytes);
+QByteArray ansiCut(const QString& s, size_t maxBytes);
 
 // ---------------------------------------------------------------------------
 // Market prefixes: two ASCII letters, the first in the low byte.

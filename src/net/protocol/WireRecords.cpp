@@ -213,26 +213,10 @@ void decodeMine(const uint8_t* p, TMINE_RECORD& r)
     r.m_title = fromUtf8Trimmed(QByteArrayView(reinterpret_cast<const char*>(p + 37), 255));
 }
 
-namespace {
-
-// UTF-8 text for a fixed field of fieldSize bytes: cut at a character
-// boundary so that the text and its terminator fit.
-QByteArray utf8ForField(const QString& s, size_t fieldSize)
-{
-    QByteArray b = s.toUtf8();
-    qsizetype n = qsizetype(fieldSize) - 1;
-    if (b.size() <= n) return b;
-    while (n > 0 && (uint8_t(b[n]) & 0xC0) == 0x80) --n;   // b[n] starts the cut character
-    b.truncate(n);
-    return b;
-}
-
-}  // namespace
-
 void encodeMine(uint8_t* p, const TMINE_RECORD& r)
 {
     ByteWriter w(p, kMineRecordSize);
-    w.u32(r.m_time).u8(r.m_type).fixed(utf8ForField(r.m_id, 32), 32).fixed(utf8ForField(r.m_title, 255), 255);
+    w.u32(r.m_time).u8(r.m_type).fixedUtf8(r.m_id, 32).fixedUtf8(r.m_title, 255);
 }
 
 }  // namespace wire

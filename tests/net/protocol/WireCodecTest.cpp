@@ -212,3 +212,26 @@ TEST(MessageHead, DeliveredLengthBoundsBody)
     EXPECT_FALSE(readHead(msg, 11, h));
     EXPECT_FALSE(readHead(nullptr, 20, h));
 }
+
+// A long name must not end in half a character in either text form.
+TEST(FixedField, TextCutAtCharacterBoundary)
+{
+    const QString name = QStringLiteral("浦发银行");   // 12 bytes UTF-8, 8 bytes GBK
+    struct Case { bool utf8; size_t field; QByteArray expected; };
+    const Case cases[] = {
+        {true, 8, QStringLiteral("浦发").toUtf8()},      // 7 bytes room: two characters (6 bytes)
+        {true, 13, name.toUtf8()},
+        {false, 6, toAnsi(QStringLiteral("浦发"))},      // 5 bytes room: two characters (4 bytes)
+        {false, 9, toAnsi(name)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.field);
+        QByteArray buf(int(c.field), '\x55');
+        ByteWriter w(reinterpret_cast<uint8_t*>(buf.data()), c.field);
+        if (c.utf8) w.fixedUtf8(name, c.field); else w.fixedAnsi(name, c.field);
+        ASSERT_TRUE(w.ok());
+        EXPECT_EQ(w.pos(), c.field);
+        ByteReader r(buf);
+        EXPECT_EQ(r.fixed(c.field), c.expected);
+    }
+}
