@@ -1,0 +1,320 @@
+#include "model/VelupUtils.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSettings>
+#include <QTemporaryDir>
+
+#include <climits>
+#include <sys/stat.h>
+
+namespace {
+
+// ---------------------------------------------------------------------------
+// Paths
+
+TEST(VelupUtilsPaths, FolderOfTheRunningProgramWithSubfolders)
+{
+    const QString exe = TVelupUtils::GetExePath();
+    ASSERT_TRUE(exe.endsWith(u'/'));
+    EXPECT_TRUE(QFileInfo(exe + QStringLiteral("test_model")).isFile()) << qPrintable(exe);
+    EXPECT_EQ(TVelupUtils::GetCFGPath(), exe + QStringLiteral("CFG/"));
+    EXPECT_EQ(TVelupUtils::GetImgPath(), exe + QStringLiteral("Img/"));
+    EXPECT_EQ(TVelupUtils::GetTagPath(), exe + QStringLiteral("Tag/"));
+}
+
+// ---------------------------------------------------------------------------
+// Texts
+
+TEST(VelupUtilsText, WeekDayNames)
+{
+    // 2024-01-01 was a Monday.
+    const char16_t* names[] = {u"一", u"二", u"三", u"四", u"五", u"六", u"日"};
+    for (int i = 0; i < 7; ++i)
+        EXPECT_EQ(TVelupUtils::GetWeekInfo(QDate(2024, 1, 1 + i)), QString::fromUtf16(names[i])) << i;
+    EXPECT_EQ(TVelupUtils::GetWeekInfo(QDate(2024, 2, 29)), QStringLiteral("四"));
+    EXPECT_TRUE(TVelupUtils::GetWeekInfo(QDate()).isEmpty());
+}
+
+TEST(VelupUtilsText, IntegerUnits)
+{
+    const struct { int v; const char* text; } cases[] = {
+        {0, "0"},
+        {9999, "9999"},
+        {10000, "1.00万"},
+        {12345, "1.23万"},
+        {99999999, "10000.00万"},
+        {100000000, "1.00亿"},
+        {123456789, "1.23亿"},
+        {INT_MAX, "21.47亿"},
+        // Negative values stay below the first threshold: printed in full.
+        {-5000, "-5000"},
+        {-250000000, "-250000000"},
+        {INT_MIN, "-2147483648"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(TVelupUtils::IntToUnitStr(c.v), QString::fromUtf8(c.text)) << c.v;
+}
+
+TEST(VelupUtilsText, Int64UnitsKeepTheSign)
+{
+    const struct { qint64 v; const char* text; } cases[] = {
+        {9999, "9999"},
+        {10000, "1.00万"},
+        {123456789, "1.23亿"},
+        {5000000000000LL, "50000.00亿"},
+        {-5000, "-5000"},
+        {-10000, "-1.00万"},
+        {-250000000, "-2.50亿"},
+        {LLONG_MIN, "-92233720368.55亿"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(TVelupUtils::Int64ToUnitStr(c.v), QString::fromUtf8(c.text)) << c.v;
+}
+
+TEST(VelupUtilsText, SplitAtCharacter)
+{
+    const struct { const char* text; char c; const char* head; const char* rest; } cases[] = {
+        {"SH600000,SZ000001,SH000001", ',', "SH600000", "SZ000001,SH000001"},
+        {"SH600000", ',', "SH600000", ""},
+        {",tail", ',', "", "tail"},
+        {"head,", ',', "head", ""},
+        {"", ',', "", ""},
+    };
+    for (const auto& c : cases) {
+        QString text = QString::fromUtf8(c.text);
+        EXPECT_EQ(TVelupUtils::SplitStr(text, QLatin1Char(c.c)), QString::fromUtf8(c.head)) << c.text;
+        EXPECT_EQ(text, QString::fromUtf8(c.rest)) << c.text;
+    }
+    QString chinese = QStringLiteral("浦发银行|600000");
+    EXPECT_EQ(TVelupUtils::SplitStr(chinese, u'|'), QStringLiteral("浦发银行"));
+    EXPECT_EQ(chinese, QStringLiteral("600000"));
+}
+
+TEST(VelupUtilsText, UrlEncoding)
+{
+    EXPECT_EQ(TVelupUtils::UrlEncode(QStringLiteral("a b"), true), QStringLiteral("a+b"));
+    EXPECT_EQ(TVelupUtils::UrlEncode(QStringLiteral("a b"), false), QStringLiteral("a%20b"));
+    EXPECT_EQ(TVelupUtils::UrlEncode(QStringLiteral("Az09-._~/中"), false), QStringLiteral("Az09-._%7E%2F%4E2D"));
+}
+
+// ---------------------------------------------------------------------------
+// Rise/fall colours
+
+TEST(VelupUtilsColors, ValueAgainstReferenceWithTolerance)
+{
+    const struct { double value, ref; TColor win; uint32_t gp; } cases[] = {
+        {10.0, 10.0, 0xFFFFFF, 0xFFC5C5C5},
+        {10.0000005, 10.0, 0xFFFFFF, 0xFFC5C5C5},   // within 1e-6
+        {9.9999995, 10.0, 0xFFFFFF, 0xFFC5C5C5},
+        {10.000002, 10.0, 0x5555FF, 0xFFFF5555},
+        {9.999998, 10.0, 0x64E338, 0xFF38E364},
+        {0.0, -3.5, 0x5555FF, 0xFFFF5555},
+        {-3.5, 0.0, 0x64E338, 0xFF38E364},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(TVelupUtils::GetUpDownColor(c.value, c.ref), c.win) << c.value << " vs " << c.ref;
+        EXPECT_EQ(TVelupUtils::GetUpDownGPColor(c.value, c.ref), c.gp) << c.value << " vs " << c.ref;
+    }
+}
+
+TEST(VelupUtilsColors, SignOfOneValue)
+{
+    EXPECT_EQ(TVelupUtils::GetUpDownGPColor(0.01), 0xFFFF5555u);
+    EXPECT_EQ(TVelupUtils::GetUpDownGPColor(-0.01), 0xFF38E364u);
+    EXPECT_EQ(TVelupUtils::GetUpDownGPColor(0.0), 0xFFC5C5C5u);
+    EXPECT_EQ(TVelupUtils::GetUpDownGPColor(5e-7), 0xFFC5C5C5u);
+}
+
+TEST(VelupUtilsColors, WindowColourIsBgr)
+{
+    // The BGR window colours of rising and falling values are the same
+    // colours as the drawing ones.
+    EXPECT_EQ(TVelupUtils::TColorToRgb(TVelupUtils::kWinColorUp), 0xFFFF5555u);
+    EXPECT_EQ(TVelupUtils::TColorToRgb(TVelupUtils::kWinColorDown), 0xFF38E364u);
+    EXPECT_EQ(TVelupUtils::TColorToRgb(0x123456), 0xFF563412u);
+}
+
+// ---------------------------------------------------------------------------
+// Client identity and times (forwarded to the wire helpers)
+
+TEST(VelupUtilsWire, AddressAndTimes)
+{
+    EXPECT_EQ(TVelupUtils::GetClientAddress(QStringLiteral("192.168.1.10")), 3232235786u);
+    EXPECT_EQ(TVelupUtils::GetClientAddress(QStringLiteral("192.168.1")), 0u);
+    const QDateTime t0 = TVelupUtils::UnixToDateTime(0);
+    EXPECT_EQ(t0.date(), QDate(1970, 1, 1));
+    EXPECT_EQ(t0.time(), QTime(8, 0));
+    EXPECT_EQ(TVelupUtils::DateTimeToUnix(TVelupUtils::UnixToDateTime(1700000000)), 1700000000u);
+}
+
+// ---------------------------------------------------------------------------
+// Exchange index
+
+TEST(VelupUtilsExchange, IndexThroughTheDataService)
+{
+    TVelupUtils::SetExcIndexProvider({});
+    EXPECT_EQ(TVelupUtils::GetExcIndex(QStringLiteral("SH")), -1);
+
+    TVelupUtils::SetExcIndexProvider([](uint16_t prefix) {
+        if (prefix == 18515) return 0;   // "SH"
+        if (prefix == 23123) return 1;   // "SZ"
+        if (prefix == 9282) return -7;   // a provider's odd "not found"
+        return -1;
+    });
+    EXPECT_EQ(TVelupUtils::GetExcIndex(QStringLiteral("SH")), 0);
+    EXPECT_EQ(TVelupUtils::GetExcIndex(QStringLiteral("SZ")), 1);
+    EXPECT_EQ(TVelupUtils::GetExcIndex(uint16_t(23123)), 1);
+    EXPECT_EQ(TVelupUtils::GetExcIndex(QStringLiteral("B$")), -1);
+    EXPECT_EQ(TVelupUtils::GetExcIndex(QStringLiteral("HK")), -1);
+    EXPECT_EQ(TVelupUtils::GetExcIndex(QStringLiteral("S")), -1);
+    EXPECT_EQ(TVelupUtils::GetExcIndex(QStringLiteral("SHX")), -1);
+
+    TVelupUtils::SetExcIndexProvider({});   // data service gone
+    EXPECT_EQ(TVelupUtils::GetExcIndex(QStringLiteral("SH")), -1);
+}
+
+// ---------------------------------------------------------------------------
+// Stored-text protection, with the key file in a temporary folder
+
+class VelupUtilsStoredText : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        useStore(dir.path() + QStringLiteral("/keys"));
+        TVelupUtils::SetSettingsFile(dir.filePath(QStringLiteral("Config.Ini")));
+    }
+    void TearDown() override
+    {
+        TVelupUtils::SetKeyStoreDir({});
+        TVelupUtils::SetSettingsFile({});
+        TVelupUtils::SetUseKeychain(true);
+    }
+    // Forgets the cached key, so that the next call reads the store again.
+    static void useStore(const QString& keyDir)
+    {
+        TVelupUtils::SetUseKeychain(false);
+        TVelupUtils::SetKeyStoreDir(keyDir);
+    }
+    void setLegacyTable(const QString& hex)
+    {
+        QSettings settings(TVelupUtils::SettingsFile(), QSettings::IniFormat);
+        settings.setValue(QStringLiteral("Security/LegacyTextTable"), hex);
+    }
+
+    QTemporaryDir dir;
+};
+
+TEST_F(VelupUtilsStoredText, RoundTripThroughTheKeyFile)
+{
+    const QString secret = QStringLiteral("密码 Abc123!浦发");
+    const QString a = TVelupUtils::StrEncode(secret);
+    const QString b = TVelupUtils::StrEncode(secret);
+    ASSERT_FALSE(a.isEmpty());
+    EXPECT_NE(a, b);                     // fresh nonce each time
+    EXPECT_FALSE(a.contains(QStringLiteral("Abc123")));
+    EXPECT_EQ(a, a.toUpper());
+    EXPECT_EQ(a.size() % 2, 1);          // never mistaken for the older form
+    EXPECT_FALSE(TVelupUtils::IsOldStrForm(a));
+    for (QChar c : a)
+        EXPECT_TRUE(QStringLiteral("0123456789ABCDEF").contains(c)) << qPrintable(a);
+    EXPECT_EQ(TVelupUtils::StrDecode(a), secret);
+    EXPECT_EQ(TVelupUtils::StrDecode(b), secret);
+
+    // The key was kept: a later run (cache forgotten) still reads the value.
+    useStore(dir.path() + QStringLiteral("/keys"));
+    EXPECT_EQ(TVelupUtils::StrDecode(a), secret);
+
+    EXPECT_TRUE(TVelupUtils::StrEncode(QString()).isEmpty());
+    EXPECT_TRUE(TVelupUtils::StrDecode(QString()).isEmpty());
+}
+
+TEST_F(VelupUtilsStoredText, KeyFileIsOwnerOnly)
+{
+    ASSERT_FALSE(TVelupUtils::StrEncode(QStringLiteral("x")).isEmpty());
+    const QString path = TVelupUtils::KeyFilePath();
+    ASSERT_TRUE(path.startsWith(dir.path()));
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    EXPECT_EQ(st.st_size, 32);
+
+    // A key file opened up by someone is restricted again when read.
+    ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0644), 0);
+    useStore(dir.path() + QStringLiteral("/keys"));
+    ASSERT_FALSE(TVelupUtils::StrEncode(QStringLiteral("x")).isEmpty());
+    ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+}
+
+TEST_F(VelupUtilsStoredText, ValuesThatCannotBeUnprotectedGiveEmpty)
+{
+    const QString good = TVelupUtils::StrEncode(QStringLiteral("secret"));
+    ASSERT_EQ(TVelupUtils::StrDecode(good), QStringLiteral("secret"));
+
+    auto flipDigit = [](QString v, qsizetype at) {
+        v[at] = v[at] == u'0' ? u'1' : u'0';
+        return v;
+    };
+    const qsizetype cipherAt = 1 + 2 * 16;         // first ciphertext digit
+    const qsizetype tagAt = good.size() - 1;       // last tag digit
+    const QString bad[] = {
+        flipDigit(good, 5),                        // nonce
+        flipDigit(good, cipherAt),
+        flipDigit(good, tagAt),
+        QStringLiteral("2") + good.mid(1),         // unknown version
+        good.left(good.size() - 2),                // cut short
+        good + QStringLiteral("00"),               // grown
+        good.toLower().replace(0, 1, QStringLiteral("X")),
+        QStringLiteral("1"),
+        QStringLiteral("1ABC"),
+        QStringLiteral("garbage!"),                // even length, not hex
+        QStringLiteral("12345"),                   // odd length, too short
+        QStringLiteral("密码"),
+    };
+    for (const QString& v : bad)
+        EXPECT_TRUE(TVelupUtils::StrDecode(v).isEmpty()) << qPrintable(v);
+
+    // Another user's key (another store) cannot read it.
+    useStore(dir.path() + QStringLiteral("/other"));
+    EXPECT_TRUE(TVelupUtils::StrDecode(good).isEmpty());
+}
+
+TEST_F(VelupUtilsStoredText, NoKeyNoStoredText)
+{
+    // The key folder cannot be made (a file is in the way): nothing is
+    // protected, nothing is written in the clear.
+    QFile blocker(dir.filePath(QStringLiteral("blocked")));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    useStore(blocker.fileName() + QStringLiteral("/keys"));
+    EXPECT_TRUE(TVelupUtils::StrEncode(QStringLiteral("secret")).isEmpty());
+}
+
+TEST_F(VelupUtilsStoredText, OlderFormNeedsTheConfiguredTable)
+{
+    // "Pa55wörd9" under the table A1 5C 3E 0F 7B 2D 96 84: each character's
+    // low byte xor the table byte, two hex digits each, the text reversed.
+    const QString old = QStringLiteral("890E4EBDC0A3B0D31F");
+    EXPECT_TRUE(TVelupUtils::IsOldStrForm(old));
+
+    // No table configured: the user enters the password again.
+    EXPECT_TRUE(TVelupUtils::StrDecode(old).isEmpty());
+
+    setLegacyTable(QStringLiteral("1234"));   // malformed table: not used
+    EXPECT_TRUE(TVelupUtils::StrDecode(old).isEmpty());
+
+    setLegacyTable(QStringLiteral("A15C3E0F7B2D9684"));
+    EXPECT_EQ(TVelupUtils::StrDecode(old), QStringLiteral("Pa55wörd9"));
+    EXPECT_EQ(TVelupUtils::StrDecode(old.toLower()), QStringLiteral("Pa55wörd9"));
+
+    // New values are still told apart and read with the key.
+    const QString fresh = TVelupUtils::StrEncode(QStringLiteral("新密码"));
+    EXPECT_EQ(TVelupUtils::StrDecode(fresh), QStringLiteral("新密码"));
+}
+
+}  // namespace
