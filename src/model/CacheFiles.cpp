@@ -27,7 +27,17 @@ const char* statusText(ReadStatus s)
 
 QString codeTableFile(uint16_t prefix)
 {
-    return QStringLiteral("CD/") + QString::fromLatin1(wire::prefixText(prefix)) + QStringLiteral(".dat");
+    // The prefix comes from the server: only two letters (or the plate
+    // market's "$") may ever reach a file name.
+    const QByteArray letters = wire::prefixText(prefix);
+    for (char c : letters) {
+        const bool ok = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '$';
+        if (!ok) {
+            qWarning("Code table of market prefix 0x%04x refused: not two letters", prefix);
+            return {};
+        }
+    }
+    return QStringLiteral("CD/") + QString::fromLatin1(letters) + QStringLiteral(".dat");
 }
 
 namespace {

@@ -57,7 +57,8 @@ inline constexpr char kMarketBaseFile[] = "marketbase.dat";
 inline constexpr char kFinanceFile[] = "Finance/full.FIN";
 inline constexpr char kPowerFile[] = "Finance/full.PWR";
 inline constexpr char kCodeCRCsFile[] = "CD/CodeCRCs.xml";
-// "CD/" + the two prefix letters + ".dat".
+// "CD/" + the two prefix letters + ".dat"; empty (and logged) when the
+// prefix is not two letters or "$", so no server-sent prefix steers a path.
 QString codeTableFile(uint16_t prefix);
 
 // Signatures and record sizes.
