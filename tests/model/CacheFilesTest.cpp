@@ -264,3 +264,18 @@ TEST(CacheFileIo, WholeFileWriteCreatesTheFolderAndReadsBack)
     EXPECT_TRUE(cache::readWholeFile(path, 10).isEmpty());   // over the size limit
     EXPECT_EQ(cache::codeTableFile(wire::kPrefixSH), "CD/SH.dat");
 }
+
+// The prefix of a code table comes from the server; only letters (and the
+// plate market's "$") may reach the file name.
+TEST(CacheFileIo, CodeTableFileNameOnlyFromPrefixLetters)
+{
+    struct Case { char a, b; const char* expected; };
+    const Case cases[] = {
+        {'S', 'H', "CD/SH.dat"}, {'B', '$', "CD/B$.dat"}, {'h', 'k', "CD/hk.dat"},
+        {'.', '.', ""}, {'S', '/', ""}, {'\0', 'H', ""}, {'\\', 'x', ""}, {'S', ' ', ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string{c.a, c.b});
+        EXPECT_EQ(cache::codeTableFile(wire::prefixWord(c.a, c.b)), QString::fromLatin1(c.expected));
+    }
+}
