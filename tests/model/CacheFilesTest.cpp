@@ -275,7 +275,7 @@ TEST(CacheFileIo, CodeTableFileNameOnlyFromPrefixLetters)
         {'.', '.', ""}, {'S', '/', ""}, {'\0', 'H', ""}, {'\\', 'x', ""}, {'S', ' ', ""},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(std::string{c.a, c.b});
+        SCOPED_TRACE((std::string{c.a, c.b}));
         EXPECT_EQ(cache::codeTableFile(wire::prefixWord(c.a, c.b)), QString::fromLatin1(c.expected));
     }
 }
