@@ -500,8 +500,9 @@ bool buildUploadWatchListRequest(RequestBuffer& buf, const GroupRequest& group,
     if (!b.ok) return false;
     groupHead(b.w, group, false, true);
     for (qsizetype i = 0; i < n; ++i) {
-        const WatchMember& m = members[i];
-        b.w.fixedAnsi(m.fullCode, 32).i32(m.selDate).f32(m.costPrice).i64(m.hold);
+        if (!b.w.room(kWatchMemberSize)) break;
+        encodeWatchMember(b.w.data() + b.w.pos(), members[i]);
+        b.w.seek(b.w.pos() + kWatchMemberSize);
     }
     return b.done();
 }

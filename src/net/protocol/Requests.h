@@ -14,7 +14,7 @@
 // value (wire::makeExpand).
 #pragma once
 
-#include "net/protocol/WireCodec.h"
+#include "net/protocol/WireRecords.h"
 
 #include <QList>
 #include <QStringList>
@@ -215,16 +215,9 @@ struct GroupRequest {
     int64_t version = 0;       // as held, 0 when unknown
     QString groupName;         // UTF-8, sent by uploads only
 };
-struct WatchMember {
-    QString fullCode;          // "SH600000", ANSI
-    int32_t selDate = 0;
-    float costPrice = 0;
-    int64_t hold = 0;
-};
 constexpr int kMaxUploadMembers = 42;
 constexpr size_t kGroupHeadSize = 110;
 constexpr size_t kGroupShortSize = 79;
-constexpr size_t kWatchMemberSize = 48;
 constexpr size_t kMaxCatalogText = RequestBuffer::kMaxBody - kGroupHeadSize;
 
 // 34031, mAskUploadZX(byGroup): the first 42 members; *cut tells whether

@@ -153,15 +153,6 @@ void decodeMulDayStat(const uint8_t* p, MulDayStatEntry& e)
     copy6(p + 10, e.sellRatios);
 }
 
-void decodeWatchMember(const uint8_t* p, WatchMember& e)
-{
-    ByteReader r(p, kWatchMemberSize);
-    e.fullCode = fromAnsi(r.fixed(32));
-    e.date = r.i32();
-    e.cost = r.f32();
-    e.holding = r.i64();
-}
-
 void decodeWord(const uint8_t* p, uint16_t& w) { w = ld16(p); }
 
 // ---------------------------------------------------------------------------

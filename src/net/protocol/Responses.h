@@ -229,15 +229,6 @@ struct MulDayStatEntry {
 void decodeMulDayStat(const uint8_t* p, MulDayStatEntry& e);
 constexpr size_t kMulDayStatSize = 16;
 
-// One watch-list member as uploaded and downloaded (34031/34032).
-struct WatchMember {
-    QString fullCode;     // fixed 32 bytes, ANSI ("SH600000")
-    int32_t date = 0;     // selection date
-    float cost = 0;       // cost price
-    int64_t holding = 0;
-};
-void decodeWatchMember(const uint8_t* p, WatchMember& e);
-constexpr size_t kWatchMemberSize = 48;
 
 using CodeRecords = RecordView<TCODE_RECORD, kCodeRecordSize, decodeCode>;
 using MinRecords = RecordView<TMIN_RECORD, kMinRecordSize, decodeMin>;

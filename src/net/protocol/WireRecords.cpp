@@ -219,4 +219,19 @@ void encodeMine(uint8_t* p, const TMINE_RECORD& r)
     w.u32(r.m_time).u8(r.m_type).fixedUtf8(r.m_id, 32).fixedUtf8(r.m_title, 255);
 }
 
+void decodeWatchMember(const uint8_t* p, WatchMember& r)
+{
+    ByteReader rd(p, kWatchMemberSize);
+    r.fullCode = fromAnsi(rd.fixed(32));
+    r.selDate = rd.i32();
+    r.costPrice = rd.f32();
+    r.hold = rd.i64();
+}
+
+void encodeWatchMember(uint8_t* p, const WatchMember& r)
+{
+    ByteWriter w(p, kWatchMemberSize);
+    w.fixedAnsi(r.fullCode, 32).i32(r.selDate).f32(r.costPrice).i64(r.hold);
+}
+
 }  // namespace wire

@@ -15,6 +15,7 @@ constexpr size_t kMinRecordSize = 16;
 constexpr size_t kKLineRecordSize = 36;
 constexpr size_t kTickRecordSize = 16;
 constexpr size_t kMineRecordSize = 292;
+constexpr size_t kWatchMemberSize = 48;
 constexpr int kBookLevels = 5;
 
 }  // namespace wire
@@ -116,6 +117,14 @@ struct TMINE_RECORD {
 
 namespace wire {
 
+// One watch-list member as uploaded and downloaded (34031/34032).
+struct WatchMember {
+    QString fullCode;          // fixed 32 bytes, ANSI ("SH600000")
+    int32_t selDate = 0;       // selection date
+    float costPrice = 0;
+    int64_t hold = 0;          // holding
+};
+
 // Each decoder reads exactly one record at p (the caller has checked that the
 // record's size is available); each encoder writes exactly one record.
 void decodeDyna(const uint8_t* p, bool isIndex, TDYNA_RECORD& r);
@@ -130,5 +139,7 @@ void decodeTick(const uint8_t* p, TTICK_RECORD& r);
 void encodeTick(uint8_t* p, const TTICK_RECORD& r);
 void decodeMine(const uint8_t* p, TMINE_RECORD& r);
 void encodeMine(uint8_t* p, const TMINE_RECORD& r);
+void decodeWatchMember(const uint8_t* p, WatchMember& r);
+void encodeWatchMember(uint8_t* p, const WatchMember& r);
 
 }  // namespace wire

@@ -835,9 +835,9 @@ TEST(DownloadGroup, WatchMembersAndCatalogText)
     const WatchMembers members = a.members();
     ASSERT_EQ(members.size(), 2u);
     EXPECT_EQ(members[1].fullCode, QStringLiteral("SH600000"));
-    EXPECT_EQ(members[1].date, 20240301);
-    EXPECT_FLOAT_EQ(members[1].cost, 10.5f);
-    EXPECT_EQ(members[1].holding, 1500);
+    EXPECT_EQ(members[1].selDate, 20240301);
+    EXPECT_FLOAT_EQ(members[1].costPrice, 10.5f);
+    EXPECT_EQ(members[1].hold, 1500);
 
     QByteArray ctlg = b;
     const QByteArray order = QByteArray::fromHex("c6d6b7a2d2f8d0d0") + ",2,3";   // GBK
