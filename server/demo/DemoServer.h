@@ -1,0 +1,104 @@
+// The demo quote server on a TCP port: one Session per connection, the
+// market clock, pushes at a fixed cadence, fault switches and an optional
+// control port on loopback.
+//
+// Control port: one command per line, answered with "ok" or "error: ...":
+//   drop CMD | undrop CMD        answer nothing to command CMD
+//   delay CMD MS                 answer CMD after MS milliseconds (0 = off)
+//   error CMD | noerror CMD      answer CMD with 32770
+//   disconnect-after SECS        close every new connection after SECS (0 = off)
+//   reinit SH [SZ B$ ...]        push 33011 naming those exchanges
+//   touch FILE                   give classdict.xml, full.FIN, full.PWR or
+//                                rollinfo.txt new content and a new CRC
+//   clear                        all fault switches off
+//   status                       clients, subscriptions and the market time
+#pragma once
+
+#include "Accounts.h"
+#include "Calendar.h"
+#include "Market.h"
+#include "Sorting.h"
+
+#include <QElapsedTimer>
+#include <QHash>
+#include <QHostAddress>
+#include <QObject>
+#include <QSet>
+#include <QTimer>
+
+#include <memory>
+
+class QTcpServer;
+class QTcpSocket;
+
+namespace demo {
+
+class Session;
+
+struct Faults {
+    QSet<uint16_t> drop;
+    QHash<uint16_t, int> delayMs;
+    QSet<uint16_t> error;
+    int disconnectAfterSecs = 0;
+    // Applies one control command; the reply text.
+    QString apply(const QString& line, class DemoServer& server);
+};
+
+struct ServerOptions {
+    QHostAddress address = QHostAddress::LocalHost;
+    quint16 port = 0;                 // 0 = any free port
+    QString dbPath;                   // empty = no accounts
+    MarketOptions market;
+    QString clock = QStringLiteral("real");
+    int pushMs = 1000;
+    quint16 controlPort = 0;          // 0 = no control port
+    bool controlPortEnabled = false;
+    Faults faults;
+};
+
+class DemoServer : public QObject {
+    Q_OBJECT
+public:
+    explicit DemoServer(const ServerOptions& opt, QObject* parent = nullptr);
+    ~DemoServer() override;
+
+    bool start(QString* error);
+    quint16 port() const;
+    quint16 controlPort() const;
+    Market& market() { return *market_; }
+    Faults& faults() { return opt_.faults; }
+    int clientCount() const { return int(clients_.size()); }
+    int subscriptionCount() const;
+    QString demoUserCreated() const { return createdUser_; }
+    QString demoPasswordCreated() const { return createdPassword_; }
+
+    // Sets the market to the clock's time now (and starts a new day when the
+    // clock has moved on: every client then gets 33011 for all exchanges).
+    void tick();
+    void pushReinit(const QList<uint16_t>& prefixes);
+    bool touchFile(const QString& name);
+    // Runs one push round now (also run by the push timer).
+    void pushRound();
+
+private:
+    struct Client;
+    void onNewConnection();
+    void onReadyRead(Client* c);
+    void dropClient(Client* c, const char* why);
+    void send(Client* c, const QList<QByteArray>& msgs);
+    void onControlConnection();
+
+    ServerOptions opt_;
+    std::unique_ptr<Market> market_;
+    std::unique_ptr<AccountStore> accounts_;
+    SortCache sortCache_;
+    MarketClock clock_;
+    QElapsedTimer sinceStart_;
+    QTcpServer* server_ = nullptr;
+    QTcpServer* control_ = nullptr;
+    QTimer pushTimer_;
+    std::vector<std::unique_ptr<Client>> clients_;
+    QString createdUser_, createdPassword_;
+};
+
+}  // namespace demo
