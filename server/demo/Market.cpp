@@ -420,7 +420,8 @@ void Market::buildSets()
     make(10, "深证基金", ctFUND, hs, "基金债券", [](const Security& s) { return s.exc == kExcSZ && (s.type == ctETF || s.type == ctLOF); });
     make(11, "上证债券", ctBOND, hs, "基金债券", [](const Security& s) { return s.exc == kExcSH && (s.type == ctBOND || s.type == ctCOV_BOND); });
     make(12, "深证债券", ctBOND, hs, "基金债券", [](const Security& s) { return s.exc == kExcSZ && (s.type == ctBOND || s.type == ctCOV_BOND); });
-    const char* classNames[3] = {"行业板块", "概念板块", "地区板块"};
+    // Class names as the screener's range settings know them.
+    const char* classNames[3] = {"行业", "概念", "地域"};
     for (int c = 0; c < 3; ++c) {
         SetDef d;
         d.id = uint32_t(20 + c);

@@ -7,7 +7,7 @@
 
 namespace demo {
 
-constexpr quint16 kDefaultPort = 9601;
+constexpr quint16 kDefaultPort = 18600;
 
 // The port of the first quote server named in a "config.xml" (element
 // "SrvAddr", first child, attribute "port"); 0 when there is none.
