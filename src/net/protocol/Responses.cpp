@@ -56,7 +56,8 @@ size_t minBodyLength(uint16_t cmd)
     switch (cmd) {
     case cmdError: return 0;
     case cmdTypeXML: return 2;
-    case cmdMarketInfo: return 3;
+    // A market base that did not change comes back as its CRC alone.
+    case cmdMarketInfo: return 2;
     case cmdCodeTable: return 12;
     case cmdMktDynaInfo: return 6;
     case cmdTrend: return 10;

@@ -254,7 +254,7 @@ struct CrcFileAnswer {
     QByteArrayView file;   // bytes 2 to the end
 };
 bool readTypeXML(const Message& m, CrcFileAnswer& a);      // 33001, min 2
-bool readMarketInfo(const Message& m, CrcFileAnswer& a);   // 33002, min 3
+bool readMarketInfo(const Message& m, CrcFileAnswer& a);   // 33002, min 2 (the CRC alone: unchanged)
 
 // 33003 code table. Expand: low word = exchange index, byte 2 = 1 when pushed
 // for a re-initialisation.

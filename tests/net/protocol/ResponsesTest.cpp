@@ -124,7 +124,7 @@ const std::vector<Row>& rows()
 {
     static const std::vector<Row> table = {
         {"TypeXML", 33001, 0, 2, [](const Message& m) { CrcFileAnswer a; return readTypeXML(m, a) ? touch(a.file) : -1; }},
-        {"MarketInfo", 33002, 1, 3, [](const Message& m) { CrcFileAnswer a; return readMarketInfo(m, a) ? touch(a.file) : -1; }},
+        {"MarketInfo", 33002, 1, 2, [](const Message& m) { CrcFileAnswer a; return readMarketInfo(m, a) ? touch(a.file) : -1; }},
         {"CodeTable", 33003, 2, 12, [](const Message& m) { CodeTableAnswer a; return readCodeTable(m, a) ? consumeView(a.codes) : -1; }},
         {"MktDynaInfo", 33004, 0, 6, [](const Message& m) { MktDynaAnswer a; return readMktDynaInfo(m, a) ? consumeQuotes(a.quotes) : -1; }},
         {"Trend", 33005, 6, 10, [](const Message& m) { TrendAnswer a; return readTrend(m, a) ? consumeView(a.minutes) : -1; }},
@@ -919,8 +919,13 @@ TEST(SmallAnswers, FilesAndReInit)
     ASSERT_TRUE(readTypeXML(xml.m, xa));
     EXPECT_EQ(xa.crc, 0x1234);
     EXPECT_EQ(xa.file, QByteArrayView("<dict/>"));
-    Msg base(message(33002, x));          // below the 3-byte minimum
-    EXPECT_FALSE(readMarketInfo(base.m, xa));
+    // An unchanged market base is its CRC alone: the answer still counts.
+    Msg base(message(33002, x));
+    ASSERT_TRUE(readMarketInfo(base.m, xa));
+    EXPECT_EQ(xa.crc, 0x1234);
+    EXPECT_TRUE(xa.file.isEmpty());
+    Msg tooShort(message(33002, QByteArray(1, '\0')));
+    EXPECT_FALSE(readMarketInfo(tooShort.m, xa));
 
     QByteArray p(5, '\0');
     put16(p, 0, kPrefixSH);
