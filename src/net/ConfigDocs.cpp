@@ -1,5 +1,7 @@
 #include "net/ConfigDocs.h"
 
+#include "model/CacheFiles.h"
+
 #include "net/ConfigDocsXml.h"
 #include "net/protocol/WireCodec.h"
 
@@ -71,11 +73,6 @@ QString asideName(const QString& path)
     for (int i = 2; QFile::exists(name); ++i)
         name = path + QStringLiteral(".bad.") + stamp + u'-' + QString::number(i);
     return name;
-}
-
-bool isPrefixLetter(QChar c)
-{
-    return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || c == u'$';
 }
 
 // Child of `parent` named `tag` whose attribute `attr` equals `value`.
@@ -179,26 +176,6 @@ void TConfigDocs::openDoc(TCfgDoc which)
     if (which == TCfgDoc::TypeXML) FTypeBytes = bytes;
 }
 
-bool TConfigDocs::mWriteWholeFile(const QString& path, const QByteArray& bytes)
-{
-    const QFileInfo fi(path);
-    if (!QDir().mkpath(fi.absolutePath())) {
-        qCWarning(lcConfig) << "cannot create the folder of" << path;
-        return false;
-    }
-    QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly)) {
-        qCWarning(lcConfig) << "cannot write" << path << ":" << out.errorString();
-        return false;
-    }
-    out.write(bytes);
-    if (!out.commit()) {
-        qCWarning(lcConfig) << "writing" << path << "failed:" << out.errorString();
-        return false;
-    }
-    return true;
-}
-
 bool TConfigDocs::saveDoc(TCfgDoc which)
 {
     const size_t i = size_t(which);
@@ -216,7 +193,7 @@ bool TConfigDocs::saveDoc(TCfgDoc which)
         qCWarning(lcConfig) << "the unreadable" << info.file << "is kept as" << aside;
     }
     FKeepAside[i] = false;
-    if (!mWriteWholeFile(path, mDoc(which).toByteArray(1))) return false;
+    if (!cache::writeWholeFile(path, mDoc(which).toByteArray(1))) return false;
     if (FState[i] != TCfgDocState::Loaded) FState[i] = TCfgDocState::Loaded;
     return true;
 }
@@ -231,7 +208,7 @@ bool TConfigDocs::mSaveOnExit()
 bool TConfigDocs::mStoreTypeXML(const QByteArray& bytes)
 {
     const QString path = FDir + mDocFileName(TCfgDoc::TypeXML);
-    if (!mWriteWholeFile(path, bytes)) return false;
+    if (!cache::writeWholeFile(path, bytes)) return false;
     openDoc(TCfgDoc::TypeXML);
     return true;
 }
@@ -549,35 +526,3 @@ void TConfigDocs::mSetCodeCRC(int iExc, uint32_t crc)
     e.setAttribute(kValue, QString::number(crc));
 }
 
-// ---------------------------------------------------------------------------
-// Cache file names
-
-QString TConfigDocs::mCodeTableCacheName(QStringView prefix)
-{
-    if (prefix.size() != 2 || !isPrefixLetter(prefix[0]) || !isPrefixLetter(prefix[1])) {
-        qCWarning(lcConfig) << "market prefix" << prefix.toString() << "is refused as a cache file name";
-        return {};
-    }
-    return QStringLiteral("CD/") + prefix.toString() + QStringLiteral(".dat");
-}
-
-QString TConfigDocs::mCodeTableCacheName(uint16_t prefix)
-{
-    const QByteArray letters = wire::prefixText(prefix);
-    // Two raw bytes: a byte above 0x7F is not a letter in any case.
-    QString text;
-    for (char c : letters) text += QChar(uchar(c));
-    return mCodeTableCacheName(QStringView(text));
-}
-
-QString TConfigDocs::mCodeTableCachePath(QStringView prefix) const
-{
-    const QString name = mCodeTableCacheName(prefix);
-    return name.isEmpty() ? QString() : FDir + name;
-}
-
-QString TConfigDocs::mCodeTableCachePath(uint16_t prefix) const
-{
-    const QString name = mCodeTableCacheName(prefix);
-    return name.isEmpty() ? QString() : FDir + name;
-}

@@ -34,7 +34,6 @@
 //                 mSetTagInXML, mReadCRCs and mSet...CRC, GetUINode, GetZSNode,
 //                 GetASNode, GetOverlyNode, GetCSSNode, mSetCSSPlateNames
 //   CodeCRCs      mReadCodeCRCs, mSetCodeCRC
-//   cache names   mCodeTableCacheName(prefix) -> "CD/SH.dat" or empty (refused)
 #pragma once
 
 #include "model/ClassDict.h"
@@ -264,18 +263,6 @@ public:
     QMap<int, uint32_t> mReadCodeCRCs() const;
     void mSetCodeCRC(int iExc, uint32_t crc);
 
-    // --- cache file names ---------------------------------------------------------------------
-    // "CD/" + the two prefix letters + ".dat". Only two characters of
-    // [A-Za-z$] are accepted; anything else is refused (logged) with an empty
-    // result, so a prefix sent by a server never chooses another path.
-    static QString mCodeTableCacheName(QStringView prefix);
-    static QString mCodeTableCacheName(uint16_t prefix);
-    // The same below the program folder; empty when refused.
-    QString mCodeTableCachePath(QStringView prefix) const;
-    QString mCodeTableCachePath(uint16_t prefix) const;
-
-    // Writes a whole file through QSaveFile, creating its folder.
-    static bool mWriteWholeFile(const QString& path, const QByteArray& bytes);
 
 private:
     void openDoc(TCfgDoc doc);

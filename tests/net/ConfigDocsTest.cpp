@@ -350,33 +350,3 @@ TEST(ConfigDocs, PlateClassNamesFillTheScreenerRangeConditions)
     EXPECT_EQ(content["地区"], "北京;上海");
     EXPECT_EQ(docs.GetCSSNode().firstChildElement().firstChildElement().attribute("Content"), "untouched");
 }
-
-// ---------------------------------------------------------------------------
-// Cache file names
-
-TEST(ConfigDocs, CodeTableCacheNamesComeFromTwoPrefixLettersOnly)
-{
-    const struct {
-        QString prefix;
-        QString want;
-    } cases[] = {
-        {"SH", "CD/SH.dat"}, {"SZ", "CD/SZ.dat"}, {"B$", "CD/B$.dat"}, {"hk", "CD/hk.dat"},
-        {"../", ""}, {"..", ""}, {"S/", ""}, {"S\\", ""}, {"", ""}, {"S", ""}, {"SHX", ""},
-        {"S.", ""}, {QString(QChar(0)) + "H", ""}, {"上海", ""}, {"S ", ""}, {"1A", ""},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(TConfigDocs::mCodeTableCacheName(QStringView(c.prefix)), c.want) << c.prefix.toStdString();
-
-    EXPECT_EQ(TConfigDocs::mCodeTableCacheName(wire::kPrefixSH), "CD/SH.dat");
-    EXPECT_EQ(TConfigDocs::mCodeTableCacheName(wire::kPrefixPlate), "CD/B$.dat");
-    EXPECT_EQ(TConfigDocs::mCodeTableCacheName(wire::prefixWord('.', '.')), "");
-    EXPECT_EQ(TConfigDocs::mCodeTableCacheName(wire::prefixWord('/', 'S')), "");
-    EXPECT_EQ(TConfigDocs::mCodeTableCacheName(uint16_t(0)), "");
-    EXPECT_EQ(TConfigDocs::mCodeTableCacheName(uint16_t(0xC9CF)), "");    // two GBK bytes
-
-    ProgramDir p;
-    TConfigDocs docs(p.dir());
-    EXPECT_EQ(docs.mCodeTableCachePath(QStringView(u"SZ")), p.dir() + "/CD/SZ.dat");
-    EXPECT_EQ(docs.mCodeTableCachePath(wire::kPrefixSZ), p.dir() + "/CD/SZ.dat");
-    EXPECT_EQ(docs.mCodeTableCachePath(QStringView(u"./")), "");
-}
