@@ -273,6 +273,7 @@ TEST(CacheFileIo, CodeTableFileNameOnlyFromPrefixLetters)
     const Case cases[] = {
         {'S', 'H', "CD/SH.dat"}, {'B', '$', "CD/B$.dat"}, {'h', 'k', "CD/hk.dat"},
         {'.', '.', ""}, {'S', '/', ""}, {'\0', 'H', ""}, {'\\', 'x', ""}, {'S', ' ', ""},
+        {'1', 'A', ""}, {char(0xCF), char(0xC9), ""},   // a digit; two GBK bytes
     };
     for (const auto& c : cases) {
         SCOPED_TRACE((std::string{c.a, c.b}));
