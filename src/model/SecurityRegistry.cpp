@@ -66,6 +66,24 @@ TSecurityRegistry::TSecurityRegistry()
 TSecurityRegistry::~TSecurityRegistry()
 {
     for (auto& list : FCommListArr) qDeleteAll(list);
+    qDeleteAll(FRetired);
+    qDeleteAll(FRetiredDuplicates);
+}
+
+// Views and request lists hold securities by pointer while the program runs,
+// so a security leaving the lists is never freed: it waits, cleared of its
+// exchange's trading time, until its code comes back and it is used again.
+void TSecurityRegistry::retire(const QList<TCommodity*>& dropped)
+{
+    for (TCommodity* c : dropped) {
+        auto it = FCodeList.find(c->mstrFullCode());
+        if (it != FCodeList.end() && it.value() == c) FCodeList.erase(it);
+        c->setTradeTime(nullptr);
+        if (FRetired.contains(c->mstrFullCode()))
+            FRetiredDuplicates.append(c);
+        else
+            FRetired.insert(c->mstrFullCode(), c);
+    }
 }
 
 // ---------------------------------------------------------------------------
@@ -74,22 +92,29 @@ TSecurityRegistry::~TSecurityRegistry()
 void TSecurityRegistry::clearAll()
 {
     if (FObserver) FObserver->mExchangeCleared(-1);
-    for (auto& list : FCommListArr) qDeleteAll(list);
+    QList<TCommodity*> all;
+    for (auto& list : FCommListArr) all += list;
+    forgetPlates(all);
+    retire(all);
     FCommListArr.clear();
     FCodeList.clear();
-    FExcInfoList.clear();
 }
 
 void TSecurityRegistry::mLoadMarketBase(const QList<TExcInfo>& exchanges)
 {
     clearAll();
-    FExcInfoList.reserve(size_t(exchanges.size()));
+    // Exchange descriptors are kept (securities point at them) and refilled.
     for (int i = 0; i < exchanges.size(); ++i) {
-        auto e = std::make_unique<TExcInfo>(exchanges[i]);
-        e->miExc = i;
-        e->mbyDynaBSNum = uint8_t(e->bookLevels());
-        e->mbAwaitingCodeTable = false;
-        FExcInfoList.push_back(std::move(e));
+        if (size_t(i) == FExcInfoList.size()) FExcInfoList.push_back(std::make_unique<TExcInfo>());
+        TExcInfo& e = *FExcInfoList[size_t(i)];
+        e = exchanges[i];
+        e.miExc = i;
+        e.mbyDynaBSNum = uint8_t(e.bookLevels());
+        e.mbAwaitingCodeTable = false;
+    }
+    while (FExcInfoList.size() > size_t(exchanges.size())) {
+        FRetiredExchanges.push_back(std::move(FExcInfoList.back()));
+        FExcInfoList.pop_back();
     }
     FCommListArr.resize(FExcInfoList.size());
 }
@@ -131,8 +156,11 @@ int TSecurityRegistry::mGetExcIndex(uint16_t prefix) const
 
 TCommodity* TSecurityRegistry::createCommodity(int exc, uint16_t pos, const TCODE_RECORD& r)
 {
-    auto* c = new TCommodity;
-    c->mSetStatic(pos, r, FExcInfoList[size_t(exc)].get());
+    TExcInfo* e = FExcInfoList[size_t(exc)].get();
+    const QString fullCode = QString::fromLatin1(wire::prefixText(e->mwPrefix)) + QString::fromLatin1(r.m_code).left(32);
+    TCommodity* c = FRetired.take(fullCode);
+    if (!c) c = new TCommodity;
+    c->mSetStatic(pos, r, e);
     return c;
 }
 
@@ -146,23 +174,13 @@ void TSecurityRegistry::forgetPlates(const QList<TCommodity*>& dropped)
                 c->mPlanks.removeIf([&gone](TCommodity* p) { return gone.contains(p); });
 }
 
-void TSecurityRegistry::clearExchange(int exc)
-{
-    QList<TCommodity*> dropped;
-    dropped.swap(FCommListArr[size_t(exc)]);
-    for (TCommodity* c : dropped) {
-        auto it = FCodeList.find(c->mstrFullCode());
-        if (it != FCodeList.end() && it.value() == c) FCodeList.erase(it);
-    }
-    forgetPlates(dropped);
-    qDeleteAll(dropped);
-}
-
 int TSecurityRegistry::mLoadCodeTable(int exc, const QList<TCODE_RECORD>& entries)
 {
     if (!mGetExcInfo(exc)) return 0;
     if (FObserver) FObserver->mExchangeCleared(exc);
-    clearExchange(exc);
+    QList<TCommodity*> dropped;
+    dropped.swap(FCommListArr[size_t(exc)]);
+    retire(dropped);
     QList<TCommodity*>& list = FCommListArr[size_t(exc)];
     const int n = std::min<int>(int(entries.size()), 65536);
     list.reserve(n);
@@ -173,6 +191,9 @@ int TSecurityRegistry::mLoadCodeTable(int exc, const QList<TCODE_RECORD>& entrie
         FCodeList.insert(c->mstrFullCode(), c);
         if (FObserver) FObserver->mCommodityAdded(exc, *c);
     }
+    // Plates that did not come back leave the stocks' plate lists.
+    dropped.removeIf([this](TCommodity* c) { return FCodeList.value(c->mstrFullCode()) == c; });
+    forgetPlates(dropped);
     return n;
 }
 
@@ -329,6 +350,7 @@ void TSecurityRegistry::mSetListTabs(const TListTabsConfig& config)
     FPLTabs.clear();
     FPLTabNames.clear();
     FPlankTabIdxes.clear();
+    FPLTabBaseCount.clear();
     FOilTabIdx = -1;
     for (const TPLTabDef& def : config.mTabs) {
         QList<int> sets;
@@ -342,6 +364,7 @@ void TSecurityRegistry::mSetListTabs(const TListTabsConfig& config)
         }
         const int tab = int(FPLTabs.size());
         FPLTabs.append(sets);
+        FPLTabBaseCount.append(int(sets.size()));
         FPLTabNames.append(def.mstrName);
         if (def.meKind == pltkPlate && !sets.isEmpty()) FPlankTabIdxes.append(tab);
         if (def.meKind == pltkOil && FOilTabIdx < 0) FOilTabIdx = tab;
@@ -352,6 +375,10 @@ void TSecurityRegistry::mSetListTabs(const TListTabsConfig& config)
 QString TSecurityRegistry::mAddPlankSubClass(int tab, const QList<TPlankEntry>& plates)
 {
     if (!FPlankTabIdxes.contains(tab)) return {};
+    // The class may be asked again (watchdog, re-initialisation): its plates
+    // replace the earlier ones, reusing their sets so set indexes stay valid.
+    QList<int>& sets = FPLTabs[tab];
+    const int base = FPLTabBaseCount.value(tab, 1);
     QStringList names;
     names.reserve(plates.size());
     for (int i = 0; i < plates.size(); ++i) {
@@ -360,9 +387,13 @@ QString TSecurityRegistry::mAddPlankSubClass(int tab, const QList<TPlankEntry>& 
         rec.mstrCode = QStringLiteral("B$") + plates[i].mstrCode;
         rec.mstrName = plates[i].mstrName;
         rec.meCommType = ctPLANK;
-        FPLTabs[tab].append(mAddCommSet(rec));
+        if (base + i < sets.size())
+            FCommSetList[sets[base + i]] = rec;
+        else
+            sets.append(mAddCommSet(rec));
         names.append(plates[i].mstrName);
     }
+    if (sets.size() > base + plates.size()) sets.resize(base + plates.size());
     return names.join(u';');
 }
 

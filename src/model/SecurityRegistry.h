@@ -3,7 +3,7 @@
 // model: the data service owns one and fills it from files and answers.
 //
 // API
-//   Exchanges     mLoadMarketBase(exchanges)   discards everything, one empty
+//   Exchanges     mLoadMarketBase(exchanges)   empties every list, one empty
 //                                              list per exchange
 //                 GetExcCount, mGetExcInfo(exc), mSetExcInfo(exc, info),
 //                 mGetExcIndex(prefix)
@@ -72,8 +72,10 @@ public:
     void setObserver(TRegistryObserver* o) { FObserver = o; }
 
     // --- exchanges ------------------------------------------------------------
-    // Discards all securities, lists, the code index and the exchanges, then
-    // creates the given exchanges (miExc = position) with empty lists.
+    // Empties every security list and the code index and describes the
+    // given exchanges (miExc = position). Securities and exchange
+    // descriptors are never freed while the registry lives: a security whose
+    // code comes back is the same object again.
     void mLoadMarketBase(const QList<TExcInfo>& exchanges);
     int GetExcCount() const { return int(FExcInfoList.size()); }
     TExcInfo* mGetExcInfo(int exc) const;
@@ -83,8 +85,9 @@ public:
     int mGetExcIndex(uint16_t prefix) const;
 
     // --- code tables -------------------------------------------------------------
-    // A cached table: the exchange's securities are dropped and rebuilt, one
-    // per entry (mwID = position). Returns the number created.
+    // A cached table: the exchange's list is rebuilt, one security per entry
+    // (mwID = position); a code that was known before keeps its object.
+    // Returns the number of entries.
     int mLoadCodeTable(int exc, const QList<TCODE_RECORD>& entries);
     // A received table: entry k reuses the security with the same full code
     // (cleared of its time series when pushed) or creates one; a security
@@ -153,15 +156,21 @@ public:
     int FClassDictSetCount = 0;                       // sets from classdict.xml
     QList<QList<int>> FPLTabs;                        // set indexes per tab
     QList<QString> FPLTabNames;
+    QList<int> FPLTabBaseCount;                       // configured sets per tab
     QList<int> FPlankTabIdxes;
     int FOilTabIdx = -1;
     QList<TPLTab2Def> FPlTabs2;
     QList<TPrimeIndex> FPrimeIdxes;
 
 private:
-    void clearExchange(int exc);
     void clearAll();
+    void retire(const QList<TCommodity*>& dropped);
     void forgetPlates(const QList<TCommodity*>& dropped);
     TCommodity* createCommodity(int exc, uint16_t pos, const TCODE_RECORD& r);
     TRegistryObserver* FObserver = nullptr;
+    // Securities and exchanges that left the lists: kept alive (views may
+    // still point at them) and used again when their code returns.
+    QHash<QString, TCommodity*> FRetired;
+    QList<TCommodity*> FRetiredDuplicates;
+    std::vector<std::unique_ptr<TExcInfo>> FRetiredExchanges;
 };

@@ -175,14 +175,17 @@ TEST_F(Market, DuplicateCodeInATableDoesNotBreakPositions)
     EXPECT_EQ(code("SZ159915"), sz[2]);
 }
 
-TEST_F(Market, ReloadingPlatesDropsThemFromTheStocks)
+// A plate that is gone leaves the stocks' plate lists; one that came back is
+// the same object and stays.
+TEST_F(Market, ReloadingPlatesDropsTheGoneOnesFromTheStocks)
 {
     TCommodity* pf = code("SH600000");
-    pf->mPlanks = {code("B$BK0001"), code("B$BK0002")};
+    TCommodity* kept = code("B$BK0002");
+    pf->mPlanks = {code("B$BK0001"), kept};
     reg.mLoadCodeTable(2, {entry("BK0002", ctPLANK)});
-    EXPECT_TRUE(pf->mPlanks.isEmpty());
+    EXPECT_EQ(pf->mPlanks, QList<TCommodity*>{kept});
     EXPECT_EQ(code("B$BK0001"), nullptr);
-    EXPECT_NE(code("B$BK0002"), nullptr);
+    EXPECT_EQ(code("B$BK0002"), kept);
 }
 
 TEST_F(Market, AwaitedCodeTablesDriveIsInitial)
@@ -285,7 +288,7 @@ TEST_F(Market, PowerFileEmptiesEachNamedSecurity)
     EXPECT_EQ(code("SH600004")->mpCommPower.miCount(), 0);   // SH and SZ start empty
 }
 
-TEST(SecurityRegistry, MarketBaseReloadDropsEverything)
+TEST(SecurityRegistry, MarketBaseReloadEmptiesTheLists)
 {
     TSecurityRegistry reg;
     reg.mLoadMarketBase({exchange(wire::kPrefixSH)});
@@ -301,4 +304,46 @@ TEST(SecurityRegistry, MarketBaseReloadDropsEverything)
     EXPECT_EQ(reg.mLoadCodeTable(5, {entry("1", ctSTOCK)}), 0);   // no such exchange
     EXPECT_EQ(reg.FPrimeIdxes.size(), 4);
     EXPECT_EQ(reg.FPrimeIdxes[3].mstrShortName, "中小");
+}
+
+// A view holds securities by pointer: reloading the market base or a cached
+// code table must neither free them nor give the same code a new object.
+TEST_F(Market, ReloadsKeepEverySecurityAliveAndReuseItByCode)
+{
+    TCommodity* pf = code("SH600000");
+    TCommodity* gone = code("SH600004");
+    TExcInfo* sh = reg.mGetExcInfo(0);
+    reg.mLoadMarketBase({exchange(wire::kPrefixSH), exchange(wire::kPrefixSZ)});
+    EXPECT_EQ(reg.mGetExcInfo(0), sh);
+    EXPECT_EQ(gone->TradeTime(), nullptr);            // still a valid object
+    EXPECT_EQ(gone->mstrFullCode(), "SH600004");
+    reg.mLoadCodeTable(0, {entry("600000", ctSTOCK)});
+    EXPECT_EQ(code("SH600000"), pf);
+    EXPECT_EQ(pf->mwID(), 0);
+    EXPECT_NE(pf->TradeTime(), nullptr);
+    EXPECT_EQ(code("SH600004"), nullptr);
+    // A received table brings the retired code back as the same object.
+    reg.mApplyCodeTable(0, {entry("600000", ctSTOCK), entry("600004", ctSTOCK)}, false);
+    EXPECT_EQ(code("SH600004"), gone);
+    EXPECT_EQ(gone->mwID(), 1);
+}
+
+// A plate class asked again replaces its plates instead of adding them twice.
+TEST_F(Market, PlateClassAskedAgainReplacesItsPlates)
+{
+    TClassDict dict;
+    dict.mAreas = {TClassArea{"板块", {TClassGroup{"板块", {TClassSet{40, "行业", 30, 3}}}}}};
+    reg.mLoadClassDict(dict);
+    TListTabsConfig cfg;
+    cfg.mTabs = {TPLTabDef{"行业", pltkPlate, {40}}};
+    reg.mSetListTabs(cfg);
+    reg.mAddPlankSubClass(0, {{"BK0001", "银行"}, {"BK0002", "保险"}});
+    const int bank = reg.mGetPlankByTabAndSubIdx(0, 0);
+    EXPECT_EQ(reg.mAddPlankSubClass(0, {{"BK0001", "银行"}}), "银行");
+    EXPECT_EQ(reg.FPLTabs[0].size(), 2);
+    EXPECT_EQ(reg.mGetPlankByTabAndSubIdx(0, 0), bank);
+    EXPECT_EQ(reg.mGetPlankByTabAndSubIdx(0, 1), -1);
+    reg.mAddPlankSubClass(0, {{"BK0001", "银行"}, {"BK0003", "券商"}});
+    EXPECT_EQ(reg.FPLTabs[0].size(), 3);
+    EXPECT_EQ(reg.mGetCommSet(reg.mGetPlankByTabAndSubIdx(0, 1))->mstrCode, "B$BK0003");
 }
