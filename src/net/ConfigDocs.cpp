@@ -3,6 +3,7 @@
 #include "model/CacheFiles.h"
 
 #include "net/ConfigDocsXml.h"
+#include "net/protocol/Auth.h"
 #include "net/protocol/WireCodec.h"
 
 #include <QDateTime>
@@ -322,6 +323,13 @@ QList<TCfgCmdRec> TConfigDocs::mReadHotkeys() const { return readCommands(mConfi
 QList<TCfgCmdRec> TConfigDocs::mReadFormulas() const { return readCommands(mConfigXML, QStringLiteral("Formulas")); }
 
 QDomElement TConfigDocs::GetCommIndexNode() const { return rootChild(mConfigXML, QStringLiteral("CommIndex")); }
+
+QString TConfigDocs::mPasswordSalt() const
+{
+    const QDomElement login = rootChild(mConfigXML, QStringLiteral("Login"));
+    return login.hasAttribute(QStringLiteral("PasswordSalt")) ? login.attribute(QStringLiteral("PasswordSalt"))
+                                                             : QString::fromLatin1(wire::kDefaultPasswordSalt);
+}
 
 QList<TCommIndexRec> TConfigDocs::mReadCommIndex() const
 {

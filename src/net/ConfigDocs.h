@@ -202,6 +202,9 @@ public:
     QList<TCfgCmdRec> mReadHotkeys() const;
     QList<TCfgCmdRec> mReadFormulas() const;
     QDomElement GetCommIndexNode() const;
+    // The salt of the password digest: attribute "PasswordSalt" of "Login";
+    // the protocol's own salt when absent.
+    QString mPasswordSalt() const;
     QList<TCommIndexRec> mReadCommIndex() const;
 
     // --- list fields (catalog and default/special sets from config.xml, user

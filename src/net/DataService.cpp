@@ -201,6 +201,64 @@ void TDataService::mAskLogin(const QString& strUserName, const QString& strUserP
         mSend();
 }
 
+QString TDataService::mPasswordDigest(const QString& password) const
+{
+    return wire::passwordDigest(password, FDocs->mPasswordSalt());
+}
+
+void TDataService::mAskRegister(const QString& strUserName, const QString& strUserPwd, const QString& strMobile,
+                                const QString& strMail, const QString& strNick, uint8_t bySex, uint32_t cBirth,
+                                uint32_t cRefer)
+{
+    wire::RegisterForm f;
+    f.clientAddress = wire::clientAddress(u"127.0.0.1");
+    f.userName = strUserName;
+    f.passwordDigest = mPasswordDigest(strUserPwd);
+    f.mobile = strMobile;
+    f.email = strMail;
+    f.nickName = strNick;
+    f.sex = bySex;
+    f.birth = cBirth;
+    f.refer = cRefer;
+    if (wire::buildRegisterRequest(FAskBuf, f)) mSend();
+}
+
+void TDataService::mAskAccUsed(uint8_t byType, const QString& strKey)
+{
+    if (wire::buildAccountUsedRequest(FAskBuf, byType, strKey)) mSend();
+}
+
+void TDataService::mAskGetCode(uint8_t byType, const QString& strKey)
+{
+    if (wire::buildVerifyCodeRequest(FAskBuf, byType, strKey)) mSend();
+}
+
+void TDataService::mAskResetPassByKey(uint8_t byType, const QString& strKey, const QString& strNewPass, uint32_t cCode)
+{
+    if (wire::buildResetPasswordRequest(FAskBuf, byType, strKey, cCode, mPasswordDigest(strNewPass))) mSend();
+}
+
+// 34011 availability, 34012 registration, 34017 verification code.
+void TDataService::onAccountResult(const wire::Message& m)
+{
+    wire::ResultAnswer a;
+    if (!wire::readResult(m, a)) return;
+    switch (m.head.m_wCmdType) {
+    case wire::cmdAccUsed: FDisplay->mDispAccUsed(int(m.head.m_nExpandInfo & 0xFF), a.result); break;
+    case wire::cmdRegister: FDisplay->mDispRegister(a.result); break;
+    case wire::cmdGetCode: FDisplay->mDispGetCode(a.result); break;
+    default: break;
+    }
+}
+
+// 34020: password reset.
+void TDataService::onResetPass(const wire::Message& m)
+{
+    wire::ResetPassAnswer a;
+    if (!wire::readResetPass(m, a)) return;
+    FDisplay->mDispResetPassByKey(a.result, a.text);
+}
+
 // ---------------------------------------------------------------------------
 // Dispatcher
 
@@ -221,6 +279,10 @@ void TDataService::mProcessData(const uint8_t* pData, size_t nLen)
     case wire::cmdMktStkPlank: onMktStkPlank(m); break;
     case wire::cmdLogin: onLogin(m); break;
     case wire::cmdDownloadGroup: onDownloadGroup(m); break;
+    case wire::cmdAccUsed:
+    case wire::cmdRegister:
+    case wire::cmdGetCode: onAccountResult(m); break;
+    case wire::cmdResetPass: onResetPass(m); break;
     default: break;
     }
 }

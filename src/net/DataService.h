@@ -94,6 +94,18 @@ public:
     // The web authorisation token of the current user; false for a guest.
     bool mAuth(QString& token) const;
     void mAskLogin(const QString& strUserName, const QString& strUserPwd);
+    // Account requests of the registration and password-reset windows; the
+    // answers arrive as mDispRegister, mDispAccUsed, mDispGetCode and
+    // mDispResetPassByKey. Passwords are given in clear and sent as digests.
+    void mAskRegister(const QString& strUserName, const QString& strUserPwd, const QString& strMobile,
+                      const QString& strMail, const QString& strNick, uint8_t bySex, uint32_t cBirth,
+                      uint32_t cRefer);
+    void mAskAccUsed(uint8_t byType, const QString& strKey);
+    void mAskGetCode(uint8_t byType, const QString& strKey);
+    void mAskResetPassByKey(uint8_t byType, const QString& strKey, const QString& strNewPass, uint32_t cCode);
+    // The salt of the password digest (a setting; the default is the
+    // protocol's own).
+    QString mPasswordDigest(const QString& password) const;
 
     // --- transport events and answers --------------------------------------------
     void mHandleNetEvent(const TNetEvent& ev);
@@ -159,6 +171,8 @@ private:
     void onMktStkPlank(const wire::Message& m);
     void onLogin(const wire::Message& m);
     void onDownloadGroup(const wire::Message& m);
+    void onAccountResult(const wire::Message& m);
+    void onResetPass(const wire::Message& m);
 
     void onConnected(const TSERVADDR& addr);
     void onConnectionLost();

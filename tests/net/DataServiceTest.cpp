@@ -513,3 +513,18 @@ TEST(DataServiceAlone, StatusBitsAcrossConnectedLostAndShortAnswers)
     EXPECT_EQ(ds.miStatus(), 0);
     ds.setDisplay(nullptr);
 }
+
+TEST(DataServiceAlone, PasswordDigestUsesTheConfiguredSalt)
+{
+    ensureApp();
+    QTemporaryDir dir;
+    TDataService plain(dir.path(), QStringLiteral("/nonexistent/libNetDLL.so"));
+    EXPECT_EQ(plain.mPasswordDigest(QStringLiteral("abc")), wire::passwordDigest(QStringLiteral("abc")));
+    QFile f(dir.filePath("config.xml"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("<Configs><Login PasswordSalt=\"other\"/></Configs>");
+    f.close();
+    TDataService salted(dir.path(), QStringLiteral("/nonexistent/libNetDLL.so"));
+    EXPECT_EQ(salted.mPasswordDigest(QStringLiteral("abc")),
+              wire::passwordDigest(QStringLiteral("abc"), QStringLiteral("other")));
+}
