@@ -1004,6 +1004,32 @@ struct SlotSeries {
     std::array<uint32_t, kSlots> close{};
     std::array<uint32_t, kSlots> open{}, high{}, low{};
     std::array<int64_t, kSlots> vol{}, amt{};   // per slot
+
+    // Slot i from its trades [b, e); a slot without trades repeats the
+    // previous close.
+    void fold(int i, const Tick* b, const Tick* e, uint32_t& prevClose)
+    {
+        uint32_t o = 0, h = 0, l = 0xFFFFFFFFu, c = prevClose;
+        int64_t v = 0, a = 0;
+        for (const Tick* t = b; t != e; ++t) {
+            if (!o) o = t->price;
+            h = std::max(h, t->price);
+            l = std::min(l, t->price);
+            c = t->price;
+            v += t->volume;
+            a += t->amount;
+        }
+        if (!o) { o = h = l = c; }
+        const size_t k = size_t(i);
+        open[k] = o;
+        high[k] = h;
+        low[k] = l;
+        close[k] = c;
+        vol[k] = v;
+        amt[k] = a;
+        prevClose = c;
+        count = i + 1;
+    }
 };
 
 }  // namespace
@@ -1018,26 +1044,8 @@ static SlotSeries seriesOf(const Market& mk, const Security& s, int day, int sec
     uint32_t prevClose = 0;
     for (int i = 0; i <= m; ++i) {
         ticksOf(i, ticks);
-        uint32_t o = 0, h = 0, l = 0xFFFFFFFFu, c = prevClose;
-        int64_t v = 0, a = 0;
-        for (const Tick& t : ticks) {
-            if (t.sec > sec) break;
-            if (!o) o = t.price;
-            h = std::max(h, t.price);
-            l = std::min(l, t.price);
-            c = t.price;
-            v += t.volume;
-            a += t.amount;
-        }
-        if (!o) { o = h = l = c; }
-        r.open[size_t(i)] = o;
-        r.high[size_t(i)] = h;
-        r.low[size_t(i)] = l;
-        r.close[size_t(i)] = c;
-        r.vol[size_t(i)] = v;
-        r.amt[size_t(i)] = a;
-        prevClose = c;
-        r.count = i + 1;
+        const auto end = std::find_if(ticks.begin(), ticks.end(), [sec](const Tick& t) { return t.sec > sec; });
+        r.fold(i, ticks.data(), ticks.data() + (end - ticks.begin()), prevClose);
     }
     (void)mk;
     (void)s;
@@ -1059,26 +1067,9 @@ static SlotSeries daySeries(const Market& mk, int gid, int day)
         uint32_t prevClose = all.front().price;
         for (int i = 0; i <= m; ++i) {
             const int end = i ? slotEndSecond(i) : kAuctionClose;
-            uint32_t o = 0, h = 0, l = 0xFFFFFFFFu, c = prevClose;
-            int64_t v = 0, a = 0;
-            while (pos < all.size() && all[pos].sec <= end) {
-                const Tick& t = all[pos++];
-                if (!o) o = t.price;
-                h = std::max(h, t.price);
-                l = std::min(l, t.price);
-                c = t.price;
-                v += t.volume;
-                a += t.amount;
-            }
-            if (!o) { o = h = l = c; }
-            r.open[size_t(i)] = o;
-            r.high[size_t(i)] = h;
-            r.low[size_t(i)] = l;
-            r.close[size_t(i)] = c;
-            r.vol[size_t(i)] = v;
-            r.amt[size_t(i)] = a;
-            prevClose = c;
-            r.count = i + 1;
+            const size_t from = pos;
+            while (pos < all.size() && all[pos].sec <= end) ++pos;
+            r.fold(i, all.data() + from, all.data() + pos, prevClose);
         }
         return r;
     }
