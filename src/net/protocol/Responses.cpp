@@ -365,7 +365,9 @@ bool readHistoryMine(const Message& m, HistoryMineAnswer& a)
 {
     if (!usable(m, cmdHistoryMine)) return false;
     a.crc = ld16(m.body);
-    a.markers = MineRecords(m.body + 2, (m.len - 294) / kMineRecordSize);
+    // Every whole marker behind the CRC: the minimum of 294 bytes is one
+    // marker, so counting from 294 would never show the last one.
+    a.markers = MineRecords(m.body + 2, (m.len - 2) / kMineRecordSize);
     return true;
 }
 

@@ -405,7 +405,7 @@ struct MktStkPlankAnswer {
 };
 bool readMktStkPlank(const Message& m, MktStkPlankAnswer& a);   // min 0
 
-// 33031 marker history: (length - 294) / 292 markers from offset 2.
+// 33031 marker history: (length - 2) / 292 markers from offset 2.
 struct HistoryMineAnswer {
     uint16_t crc = 0;
     MineRecords markers;

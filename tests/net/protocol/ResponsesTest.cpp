@@ -704,10 +704,14 @@ TEST(Markers, HistoryReadsFromOffsetTwoCurrentFromZero)
     HistoryMineAnswer h;
     ASSERT_TRUE(readHistoryMine(hist.m, h));
     EXPECT_EQ(h.crc, 0xBEEF);
-    ASSERT_EQ(h.markers.size(), 2u);   // (878 - 294) / 292
+    ASSERT_EQ(h.markers.size(), 3u);   // every marker, the last one too
     EXPECT_EQ(h.markers[0].m_time, 100u);
     EXPECT_EQ(h.markers[1].m_id, QStringLiteral("b"));
     EXPECT_EQ(h.markers[1].m_title, QStringLiteral("title"));
+    EXPECT_EQ(h.markers[2].m_time, 300u);
+    Msg one(message(33031, body.left(2 + 292), makeExpand(0, 5, 0, 1)));
+    ASSERT_TRUE(readHistoryMine(one.m, h));
+    EXPECT_EQ(h.markers.size(), 1u);
 
     Msg cur(message(33032, mine(400, "x") + mine(500, "y") + QByteArray(291, '\0'), 0));
     CurMineAnswer c;
