@@ -50,6 +50,8 @@ TDataService::~TDataService()
     TNetBinding::setReceiver(nullptr);
     TVelupUtils::SetExcIndexProvider({});
     FDocs->mSaveOnExit();
+    if (FAlertsLoaded) mSavePreAlertToXml();
+    if (FCtlgLoaded) mSaveCtlgToXML();
     mDisconnect();
 }
 
@@ -283,6 +285,24 @@ void TDataService::mProcessData(const uint8_t* pData, size_t nLen)
     case wire::cmdRegister:
     case wire::cmdGetCode: onAccountResult(m); break;
     case wire::cmdResetPass: onResetPass(m); break;
+    case wire::cmdDynaInfo: onDynaInfo(m); break;
+    case wire::cmdTypeList:
+    case wire::cmdPlankMemberList: onPriceList(m); break;
+    case wire::cmdCommTypeList: onCommTypeList(m); break;
+    case wire::cmdStkPlank: onStkPlank(m); break;
+    case wire::cmdTrend: onTrend(m); break;
+    case wire::cmdKLine: onKLine(m); break;
+    case wire::cmdCJMX: onCJMX(m); break;
+    case wire::cmdMktDynaInfo: onMktDyna(m); break;
+    case wire::cmdMktCurStat: onMktCurStat(m); break;
+    case wire::cmdCommDayStat: onCommDayStat(m); break;
+    case wire::cmdCommMulDayStat: onMulDayStat(m); break;
+    case wire::cmdMktIndexOfUp: onIndexOfUp(m); break;
+    case wire::cmdShortNotice: onShortNotice(m); break;
+    case wire::cmdHistoryMine: onHistoryMine(m); break;
+    case wire::cmdCurMine: onCurMine(m); break;
+    case wire::cmdUploadGroup: onUploadGroup(m); break;
+    case wire::cmdNotice: onNotice(m); break;
     default: break;
     }
 }
@@ -298,9 +318,10 @@ void TDataService::mInitial()
         loadLocalFiles();
         if (mCanBreakInit()) return;
     }
-    // The user's catalog and watch-list groups are loaded by the user-data
-    // layer from the same documents.
     if (mCanBreakInit()) return;
+    mLoadCtlg();
+    FCtlgLoaded = true;
+    mLoadZXGs();
     mAskTypeXML();
 }
 
@@ -327,6 +348,8 @@ void TDataService::loadLocalFiles()
     FFormulas = FDocs->mReadFormulas();
     if (mCanBreakInit()) return;
 
+    mLoadPreAlerts();
+    FAlertsLoaded = true;
     loadMarketBaseFile();
     FStatus |= dsMarketBase;
     FDisplay->mDispMarketInfo();
@@ -417,26 +440,33 @@ void TDataService::mAskMktStkPlank(int iExc)
 
 void TDataService::mAskDownloadZX(uint8_t byGroup)
 {
-    wire::GroupRequest g;
-    g.userName = FUserInfo.strUserName;
-    g.passwordDigest = FUserInfo.strUserPass;
-    g.group = byGroup;
+    // Only cloud groups are synchronised; an unknown group sends nothing.
+    const int idx = mFindCloudZXG(byGroup);
+    if (idx < 0) return;
+    wire::GroupRequest g = groupRequest(byGroup);
+    g.version = FZXGList[idx].mui64Ver;
     if (wire::buildDownloadWatchListRequest(FAskBuf, g)) mSend();
 }
 
 void TDataService::mAskDownloadCtlg(uint8_t byGroup)
 {
-    wire::GroupRequest g;
-    g.userName = FUserInfo.strUserName;
-    g.passwordDigest = FUserInfo.strUserPass;
+    auto heldVersion = [this](uint8_t group) -> int64_t {
+        if (group == 0) return FCatalog.mui64Ver;
+        for (const TCtlgMember& c : FCatalog.mMembers)
+            if (c.mbyGroupID == group) return c.mui64Ver;
+        return 0;
+    };
+    wire::GroupRequest g = groupRequest(0);
     if (byGroup == kAllCatalogGroups) {
         for (uint8_t i = 0; i <= 10; ++i) {
             g.group = i;
+            g.version = heldVersion(i);
             if (wire::buildDownloadCatalogRequest(FAskBuf, g, true)) mSend();
         }
         return;
     }
     g.group = byGroup;
+    g.version = heldVersion(byGroup);
     if (wire::buildDownloadCatalogRequest(FAskBuf, g, false)) mSend();
 }
 
@@ -760,10 +790,12 @@ void TDataService::onDownloadGroup(const wire::Message& m)
     if (!wire::readDownloadGroup(m, a)) return;
     const bool done = a.result == 0 || a.result == wire::DownloadGroupAnswer::kNothingStored;
     if (wire::isCatalogExpand(m.head.m_nExpandInfo)) {
+        if (a.result == 0) mergeDownloadedCtlg(a, uint8_t(m.head.m_nExpandInfo - wire::kCatalogExpandBase));
         if (done) FStatus |= dsCatalog;
         FDisplay->mDispDownloadCtlg(a.result);
         return;
     }
+    if (a.result == 0) mergeDownloadedZX(a);
     if (done) FStatus |= dsZXGroups;
     FDisplay->mDispDownloadZX(a.result);
     if (done && (FStatus & dsLogging)) FDisplay->mAfterInit();

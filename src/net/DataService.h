@@ -15,11 +15,13 @@
 #include "net/NetBinding.h"
 #include "net/protocol/Requests.h"
 #include "net/protocol/Responses.h"
+#include "net/UserData.h"
 
 #include <QObject>
 #include <QSet>
 #include <QTimer>
 
+#include <functional>
 #include <memory>
 
 // The account of the session.
@@ -158,6 +160,103 @@ public:
     wire::RequestBuffer& mAskBuf() { return FAskBuf; }
     void mSend();
 
+    // --- quote requests and answers (DataServiceQuotes.cpp) ----------------------
+    // The codes of the current detail view: each call replaces mDynaCodeList
+    // and starts a new view generation (mbyTag).
+    void mAskDynaInfo(TDataUtilType AType, const QStringList& ACodeList, bool bPush);
+    void mAskDynaInfo(TDataUtilType AType, const QString& ACode, bool bPush);
+    // One security through the one-off ask list (kind 18).
+    void mAskDynaInfo(const QString& ACode);
+    void mAskZXList(int iZXIndex, bool bPush);
+    void mAskPrimeIndex();
+    void mAskZhiShuListInfo(TDataUtilType AType, const QStringList& ACodeList);
+    void mAskCommList(const QStringList& CommList, TDataUtilType eUtilType);
+    void mAskStkPlankList(TCommodity* comm);
+    void mAskPreAlertList();
+    void mAskMockList(const QStringList& StringList);
+    // Paged lists; sortColumn is the network id of the list field (0 =
+    // unsorted). iTypeIdx / iParentIdx are security-set indexes.
+    void mAskTypeList(uint16_t wReqID, int iTypeIdx, uint16_t wPos, uint8_t byNum, uint8_t sortColumn,
+                      bool descending, bool bPush);
+    void mAskTypeUpDownList(uint16_t wReqID, uint32_t iTypeId, uint8_t byNum, uint8_t sortColumn, bool descending,
+                            bool bPush, TDataUtilType DateUtilType);
+    void mAskPlankMemberList(uint16_t wReqID, int iTypeIdx, int iParentIdx, uint16_t wPos, uint8_t byNum,
+                             uint8_t sortColumn, bool descending, bool bPush);
+    void mAskPlankZDFB(int iTypeIdx, int iParentIdx, uint8_t fifthFieldId = 0);
+    void mAskCommTypeList(TDataUtilType eUtil, uint16_t wReqID, int iExc, uint16_t wID, int iTypeIdx, uint8_t byNum,
+                          uint8_t sortColumn, bool descending, bool bPush, int iPlankIdx);
+    void mAskStkPlank(TCommodity* comm);
+    // Intraday trend of every code of mDynaCodeList, ADay days.
+    void mAskZSInfo(int ADay, bool APos);
+    void mAskZSInfo2(int ADay, bool APos);
+    void mAskSingalZSInfo(const QString& ACode);
+    void mAskHistoryZSInfo(const QString& ACode, int ADay);
+    // Bars: period P (0-9), iPeriods (0 = only P), request kind, count, start
+    // (-1 = the newest bar, in wire seconds).
+    void mAskKLineInfo(const QString& ACode, int P, int iPeriods, TKLineReqTpye AKind, int32_t ACount,
+                       int64_t AStart);
+    void mAskCJMX(const QString& ACode, uint32_t APos, uint32_t ANum, uint8_t ARegType);
+    void mAskHistoryMine(const QString& ACode);
+    void mAskCurMine(const QString& ACode);
+    void mAskMktDynaInfo(uint16_t AExcPre);
+    void mAskMktCurStat(uint16_t AExcPre);
+    void mAskCommDayStat(TDataUtilType ADataType, const QString& ACode, int ADay);
+    void mAskCommMulDayStat(const QString& ACode, bool bFromList);
+    void mAskMktIndexOfUp(uint16_t m_wMarket, int miExc, uint8_t m_nDesc);
+    void mAskShortNotice(uint32_t APos, uint16_t ANum);
+    void mAskCancelPush(const QList<uint16_t>& CancelTypes);
+
+    // Merges the security's quote into its bars of period P; returns
+    // krtDynaAdd (a bar appended), krtDynaOver (last bar overwritten) or
+    // krtBlock (no change).
+    TKLineReqTpye mUpdateLastKLine(TCommodity* comm, int P);
+    // Open/close split of a futures trade: returns the trade kind.
+    static int mCalcTradeType(bool AIsIner, int64_t AVol, int64_t AOpenInterest, int64_t APreInterest,
+                              int64_t& AOpen, int64_t& AEven);
+    // Builds the week and month arrays of a security from its day bars
+    // (a second build replaces the first).
+    static void mBuildWeekMonth(TCommodity* comm);
+
+    uint16_t GetPLReqID() { return FPLReqID++; }
+    uint8_t mbyTag() const { return FTag; }
+    const QStringList& mDynaCodeList() const { return FDynaCodeList; }
+    // Position of a code in the one-off ask list (added when missing; a full
+    // list recycles its oldest position).
+    int mAskCodeIndex(const QString& fullCode);
+    const QStringList& mAskCodeList() const { return FAskCodes; }
+    int mMarketAskCount() const { return FMarketAskCount; }
+    const QList<TShortNotice>& mShortNoticeArys() const { return FShortNotices; }
+    const TShortNotice* mGetShortNoticeArys(int iIdx) const;
+    const QList<TIndexOfUp>& ArrIndexOfUp() const { return FIndexOfUp; }
+    TCommodity* mHistoryCmdt() const { return FHistoryCmdt.get(); }
+    static constexpr int kMaxAskCodes = 256;
+    static constexpr int kMaxShortNotices = 30;
+
+    // --- user data (DataServiceUser.cpp) -------------------------------------------
+    QList<TCusPlank>& FZXGs() { return FZXGList; }
+    TCatalog& FCtlg() { return FCatalog; }
+    QList<TPreAlertRecord>& FPreAlerts() { return FPreAlertList; }
+    uint32_t mcNoticeID = 0;
+    int mFindZXG(int iID) const;                 // index in FZXGs by id, -1
+    int mFindCloudZXG(uint8_t byGroup) const;    // index of the cloud group
+    void mLoadZXGs();                            // from custom.xml
+    void mSetZXG(int iIdx);
+    void mAddZXGNode(bool bCloud, int iID, const TZXMember& zxm);
+    void mDelZXGNode(bool bCloud, int iID, const QString& strCode);
+    void mDelZXG(int iIdx);
+    void mAskUploadZX(uint8_t byGroup);
+    void mLoadCtlg();                            // from CFG/catalog.dat
+    void mSaveCtlgToXML();
+    void mAskUploadCtlg(uint8_t byGroup);
+    void mAskDeleteCtlg(uint8_t byGroup);
+    void mLoadPreAlerts();                       // from CFG/PreAlert.dat
+    void mSavePreAlertToXml();
+    void mAskNotice();
+    // The hint box of the data service (title, text): the shell shows it.
+    void mSetHintBox(std::function<void(const QString&, const QString&)> fn) { FHintBox = std::move(fn); }
+    // The simulated-trading engine's update after a quote list of its codes.
+    void mSetMockDyna(std::function<void()> fn) { FMockDyna = std::move(fn); }
+
 protected:
     bool event(QEvent* e) override;
 
@@ -173,6 +272,35 @@ private:
     void onDownloadGroup(const wire::Message& m);
     void onAccountResult(const wire::Message& m);
     void onResetPass(const wire::Message& m);
+    // quotes
+    void onDynaInfo(const wire::Message& m);
+    void onPriceList(const wire::Message& m);
+    void onCommTypeList(const wire::Message& m);
+    void onPlankZDFB(const wire::Message& m);
+    void onStkPlank(const wire::Message& m);
+    void onTrend(const wire::Message& m);
+    void onKLine(const wire::Message& m);
+    void onCJMX(const wire::Message& m);
+    void onMktDyna(const wire::Message& m);
+    void onMktCurStat(const wire::Message& m);
+    void onCommDayStat(const wire::Message& m);
+    void onMulDayStat(const wire::Message& m);
+    void onIndexOfUp(const wire::Message& m);
+    void onShortNotice(const wire::Message& m);
+    void onHistoryMine(const wire::Message& m);
+    void onCurMine(const wire::Message& m);
+    void askTrendDay(TCommodity* c, uint32_t kindTagIdx, int day);
+    void mergeTrend(TCommodity* c, const wire::Message& m, bool companion, int day);
+    void kLineFinish(TCommodity* c, int A, int B, bool last, TKLineReqTpye kind, int received);
+    TCommodity* dynaListComm(int idx) const;
+    // user data
+    void onUploadGroup(const wire::Message& m);
+    void onNotice(const wire::Message& m);
+    void mergeDownloadedZX(const wire::DownloadGroupAnswer& a);
+    void mergeDownloadedCtlg(const wire::DownloadGroupAnswer& a, uint8_t asked);
+    void addZXGroup(TCusPlank g, bool front);
+    QList<wire::WatchMember> uploadMembers(const TCusPlank& g) const;
+    wire::GroupRequest groupRequest(uint8_t byGroup) const;
 
     void onConnected(const TSERVADDR& addr);
     void onConnectionLost();
@@ -222,4 +350,28 @@ private:
     uint32_t FWatchdogProgress = 0;
     int FPlankLoaded = 0;              // plate-class answers received
     int FExcStkPlankLoaded = 0;        // plate-membership answers received
+
+    // Request contexts.
+    QStringList FDynaCodeList;
+    uint8_t FTag = 0;
+    QStringList FAskCodes;             // append-only, positions never move
+    QHash<QString, int> FAskCodeIdx;
+    int FAskCodeNext = 0;              // next position recycled when full
+    QStringList mPrimeCodeList, mZXCodeList, mZhiShuList, mCommonList, mPreAlertList, mMockList;
+    int miZXIndex = -1;
+    uint16_t mwZXReqID = 0, mwCommonReqID = 0;
+    uint16_t FPLReqID = 0;
+    int FMarketAskCount = 0;
+    QList<TShortNotice> FShortNotices;
+    QList<TIndexOfUp> FIndexOfUp;
+    std::unique_ptr<TCommodity> FHistoryCmdt;
+    // User data.
+    QList<TCusPlank> FZXGList;
+    TCatalog FCatalog;
+    QList<TPreAlertRecord> FPreAlertList;
+    std::function<void(const QString&, const QString&)> FHintBox;
+    std::function<void()> FMockDyna;
+    bool FAlertsLoaded = false;        // saved at the end only once loaded
+    bool FCtlgLoaded = false;
+    QList<QPair<int, QString>> FZXSetPool;   // sets of the groups before a reload
 };

@@ -1,0 +1,460 @@
+// The user's watch-list groups, catalog and price alerts: local files,
+// default groups, and the version-checked synchronisation with the server.
+#include "net/DataService.h"
+
+#include <QDomDocument>
+#include <QDomElement>
+
+namespace {
+
+const char kDefaultGroupName[] = "我的自选";
+const char kNumberedGroupName[] = "自选";
+const char kHintTitle[] = "提示";
+const char kUploadCutHint[] = "系统最多只能将%1支自选股同步到云端，多余的自选股将不被同步。";
+
+QList<QDomElement> childElementsOf(const QDomElement& parent, const QString& tag)
+{
+    QList<QDomElement> out;
+    for (QDomElement e = parent.firstChildElement(tag); !e.isNull(); e = e.nextSiblingElement(tag)) out.append(e);
+    return out;
+}
+
+QDomElement childWithAttr(const QDomElement& parent, const QString& tag, const QString& attr, const QString& value)
+{
+    for (const QDomElement& e : childElementsOf(parent, tag))
+        if (e.attribute(attr) == value) return e;
+    return {};
+}
+
+void writeMember(QDomDocument& doc, QDomElement& group, const TZXMember& m)
+{
+    QDomElement c = doc.createElement(QStringLiteral("comm"));
+    c.setAttribute(QStringLiteral("code"), m.mstrCode);
+    c.setAttribute(QStringLiteral("date"), m.miSelDate);
+    c.setAttribute(QStringLiteral("price"), QString::number(double(m.msCostPrice)));
+    c.setAttribute(QStringLiteral("hold"), QString::number(m.mi64Hold));
+    group.appendChild(c);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Watch-list groups
+
+int TDataService::mFindZXG(int iID) const
+{
+    for (int i = 0; i < FZXGList.size(); ++i)
+        if (FZXGList[i].miID == iID) return i;
+    return -1;
+}
+
+int TDataService::mFindCloudZXG(uint8_t byGroup) const
+{
+    for (int i = 0; i < FZXGList.size(); ++i)
+        if (FZXGList[i].mbCloud && FZXGList[i].mbyGroup == byGroup) return i;
+    return -1;
+}
+
+void TDataService::addZXGroup(TCusPlank g, bool front)
+{
+    // A reload (the start-up runs again) reuses the sets of the previous
+    // groups while they are still the registry's watch-list sets.
+    int idx = -1;
+    for (qsizetype i = 0; i < FZXSetPool.size() && idx < 0; ++i) {
+        const QPair<int, QString> old = FZXSetPool[i];
+        if (old.second != g.mstrName) continue;
+        FZXSetPool.removeAt(i);
+        if (old.first < FRegistry.FClassDictSetCount || old.first >= FRegistry.FCommSetList.size()) break;
+        const TCommSetRec& set = FRegistry.FCommSetList[old.first];
+        if (set.mcID == 0 && set.meCommType == ctSTOCK && !set.mbPlateSet && set.mstrName == old.second)
+            idx = old.first;
+    }
+    if (idx < 0) {
+        TCommSetRec set;
+        set.mcID = 0;
+        set.mstrName = g.mstrName;
+        set.meCommType = ctSTOCK;
+        idx = FRegistry.mAddCommSet(set);
+    }
+    g.miSetIndex = idx;
+    if (front)
+        FZXGList.prepend(std::move(g));
+    else
+        FZXGList.append(std::move(g));
+}
+
+void TDataService::mLoadZXGs()
+{
+    FZXSetPool.clear();
+    for (const TCusPlank& g : FZXGList) FZXSetPool.append({g.miSetIndex, g.mstrName});
+    FZXGList.clear();
+    const QString user = FUserInfo.strUserName;
+    const QDomElement item = childWithAttr(FDocs->GetZXGsNode(), QStringLiteral("Item"), QStringLiteral("UserName"), user);
+    QList<TCusPlank> cloud;
+    for (const QDomElement& z : childElementsOf(item, QStringLiteral("ZXG"))) {
+        TCusPlank g;
+        g.mbCloud = z.attribute(QStringLiteral("isCloud")).toInt() != 0;
+        if (g.mbCloud) {
+            g.mbyGroup = uint8_t(z.attribute(QStringLiteral("group")).toUInt());
+            g.mui64Ver = z.attribute(QStringLiteral("ver")).toLongLong();
+        }
+        g.miID = z.attribute(QStringLiteral("id")).toInt();
+        g.mstrName = z.attribute(QStringLiteral("name"));
+        g.mstrOriginName = g.mstrName;
+        for (const QDomElement& c : childElementsOf(z, QStringLiteral("comm"))) {
+            if (!c.hasAttribute(QStringLiteral("code"))) continue;
+            TZXMember m;
+            m.mstrCode = c.attribute(QStringLiteral("code"));
+            m.miSelDate = c.attribute(QStringLiteral("date")).toInt();
+            m.msCostPrice = c.attribute(QStringLiteral("price")).toFloat();
+            m.mi64Hold = c.attribute(QStringLiteral("hold")).toLongLong();
+            g.mMembers.append(m);
+        }
+        if (g.mbCloud)
+            cloud.append(std::move(g));
+        else
+            addZXGroup(std::move(g), false);
+    }
+    // Cloud groups go in front, in file order.
+    for (qsizetype i = cloud.size() - 1; i >= 0; --i) addZXGroup(std::move(cloud[i]), true);
+
+    auto highestId = [this] {
+        int id = -1;
+        for (const TCusPlank& g : FZXGList) id = std::max(id, g.miID);
+        return id;
+    };
+    if (mFindZXG(0) < 0) {
+        TCusPlank g;
+        g.miID = 0;
+        g.mstrName = QString::fromUtf8(kDefaultGroupName);
+        g.mbCloud = !user.isEmpty();
+        g.mbyGroup = 0;
+        addZXGroup(std::move(g), true);
+        mSetZXG(0);
+    }
+    for (int j = 1; j <= 5; ++j) {
+        if (mFindZXG(j) >= 0) continue;
+        TCusPlank g;
+        g.miID = highestId() + 1;
+        g.mstrName = QString::fromUtf8(kNumberedGroupName) + QString::number(j);
+        addZXGroup(std::move(g), false);
+        mSetZXG(int(FZXGList.size()) - 1);
+    }
+}
+
+void TDataService::mSetZXG(int iIdx)
+{
+    if (iIdx < 0 || iIdx >= FZXGList.size()) return;
+    const TCusPlank& g = FZXGList[iIdx];
+    QDomDocument& doc = FDocs->mCustomXML;
+    QDomElement zxgs = FDocs->GetZXGsNode(true);
+    const QString user = FUserInfo.strUserName;
+    QDomElement item = childWithAttr(zxgs, QStringLiteral("Item"), QStringLiteral("UserName"), user);
+    if (item.isNull()) {
+        item = doc.createElement(QStringLiteral("Item"));
+        item.setAttribute(QStringLiteral("UserName"), user);
+        zxgs.appendChild(item);
+    }
+    QDomElement z = childWithAttr(item, QStringLiteral("ZXG"), QStringLiteral("id"), QString::number(g.miID));
+    if (z.isNull()) {
+        z = doc.createElement(QStringLiteral("ZXG"));
+        item.appendChild(z);
+    }
+    while (!z.firstChild().isNull()) z.removeChild(z.firstChild());
+    z.setAttribute(QStringLiteral("id"), g.miID);
+    z.setAttribute(QStringLiteral("name"), g.mstrName);
+    z.setAttribute(QStringLiteral("isCloud"), g.mbCloud ? 1 : 0);
+    if (g.mbCloud) {
+        z.setAttribute(QStringLiteral("group"), g.mbyGroup);
+        z.setAttribute(QStringLiteral("userName"), user);
+        z.setAttribute(QStringLiteral("ver"), QString::number(g.mui64Ver));
+    } else {
+        z.removeAttribute(QStringLiteral("group"));
+        z.removeAttribute(QStringLiteral("userName"));
+        z.removeAttribute(QStringLiteral("ver"));
+    }
+    for (const TZXMember& m : g.mMembers) writeMember(doc, z, m);
+    for (const TZXMember& m : g.mUnknownMembers) writeMember(doc, z, m);
+}
+
+void TDataService::mAddZXGNode(bool bCloud, int iID, const TZXMember& zxm)
+{
+    Q_UNUSED(bCloud);
+    const int idx = mFindZXG(iID);
+    if (idx < 0) return;
+    FZXGList[idx].mMembers.append(zxm);
+    mSetZXG(idx);
+}
+
+void TDataService::mDelZXGNode(bool bCloud, int iID, const QString& strCode)
+{
+    Q_UNUSED(bCloud);
+    const int idx = mFindZXG(iID);
+    if (idx < 0) return;
+    TCusPlank& g = FZXGList[idx];
+    g.mMembers.removeIf([&](const TZXMember& m) { return m.mstrCode == strCode; });
+    g.mUnknownMembers.removeIf([&](const TZXMember& m) { return m.mstrCode == strCode; });
+    mSetZXG(idx);
+}
+
+void TDataService::mDelZXG(int iIdx)
+{
+    if (iIdx < 0 || iIdx >= FZXGList.size()) return;
+    const QDomElement item = childWithAttr(FDocs->GetZXGsNode(), QStringLiteral("Item"), QStringLiteral("UserName"),
+                                           FUserInfo.strUserName);
+    QDomElement z =
+        childWithAttr(item, QStringLiteral("ZXG"), QStringLiteral("id"), QString::number(FZXGList[iIdx].miID));
+    if (!z.isNull()) z.parentNode().removeChild(z);
+    FZXGList.removeAt(iIdx);
+}
+
+wire::GroupRequest TDataService::groupRequest(uint8_t byGroup) const
+{
+    wire::GroupRequest r;
+    r.userName = FUserInfo.strUserName;
+    r.passwordDigest = FUserInfo.strUserPass;
+    r.group = byGroup;
+    return r;
+}
+
+QList<wire::WatchMember> TDataService::uploadMembers(const TCusPlank& g) const
+{
+    QList<wire::WatchMember> out;
+    for (const QList<TZXMember>* list : {&g.mMembers, &g.mUnknownMembers})
+        for (const TZXMember& m : *list) out.append(wire::WatchMember{m.mstrCode, m.miSelDate, m.msCostPrice, m.mi64Hold});
+    return out;
+}
+
+void TDataService::mAskUploadZX(uint8_t byGroup)
+{
+    const int idx = mFindCloudZXG(byGroup);
+    if (idx < 0) return;
+    const TCusPlank& g = FZXGList[idx];
+    wire::GroupRequest r = groupRequest(byGroup);
+    r.version = g.mui64Ver;
+    r.groupName = g.mstrName;
+    bool cut = false;
+    if (!wire::buildUploadWatchListRequest(FAskBuf, r, uploadMembers(g), &cut)) return;
+    if (cut && FHintBox)
+        FHintBox(QString::fromUtf8(kHintTitle), QString::fromUtf8(kUploadCutHint).arg(wire::kMaxUploadMembers));
+    mSend();
+}
+
+void TDataService::onUploadGroup(const wire::Message& m)
+{
+    wire::UploadGroupAnswer a;
+    if (!wire::readUploadGroup(m, a)) return;
+    const uint32_t e = m.expand();
+    if (wire::isCatalogExpand(e)) {
+        if (a.result != 0) return;
+        const int group = int(e - wire::kCatalogExpandBase);
+        if (group == 0) {
+            FCatalog.mui64Ver = a.version;
+        } else {
+            for (TCtlgMember& c : FCatalog.mMembers)
+                if (c.mbyGroupID == group) c.mui64Ver = a.version;
+        }
+        return;
+    }
+    // The version moves only when the server took the upload.
+    const int idx = mFindCloudZXG(uint8_t(e));
+    if (idx >= 0 && a.result == 0) {
+        FZXGList[idx].mui64Ver = a.version;
+        mSetZXG(idx);
+    }
+    FDisplay->mDispUploadZX(a.result);
+}
+
+void TDataService::mergeDownloadedZX(const wire::DownloadGroupAnswer& a)
+{
+    int idx = mFindCloudZXG(a.group);
+    if (idx < 0) return;
+    TCusPlank& g = FZXGList[idx];
+    g.mMembers.clear();
+    g.mUnknownMembers.clear();
+    const wire::WatchMembers members = a.members();
+    for (size_t i = 0; i < members.size(); ++i) {
+        const wire::WatchMember w = members.at(i);
+        const TZXMember m{w.fullCode, w.selDate, w.costPrice, w.hold};
+        // Members this terminal does not know are kept aside, so that the
+        // next upload does not drop them from the account.
+        if (FRegistry.mGetCommByCode(w.fullCode))
+            g.mMembers.append(m);
+        else
+            g.mUnknownMembers.append(m);
+    }
+    g.mui64Ver = a.version;
+    mSetZXG(idx);
+}
+
+// ---------------------------------------------------------------------------
+// Catalog
+
+void TDataService::mLoadCtlg()
+{
+    FCatalog = TCatalog{};
+    const QString user = FUserInfo.strUserName;
+    FCatalog.mstrUserName = user;
+    QDomDocument& doc = FDocs->mCatalogXML;
+    QDomElement root = doc.documentElement();
+    QDomElement node = childWithAttr(root, QStringLiteral("Catalog"), QStringLiteral("UserName"), user);
+    if (node.isNull()) {
+        node = doc.createElement(QStringLiteral("Catalog"));
+        node.setAttribute(QStringLiteral("UserName"), user);
+        node.setAttribute(QStringLiteral("Group"), 1);
+        node.setAttribute(QStringLiteral("Order"), QString());
+        node.setAttribute(QStringLiteral("Ver"), 0);
+        root.appendChild(node);
+    }
+    FCatalog.mbyGroup = uint8_t(node.attribute(QStringLiteral("Group")).toUInt());
+    FCatalog.mstrOder = node.attribute(QStringLiteral("Order"));
+    FCatalog.mui64Ver = node.attribute(QStringLiteral("Ver")).toLongLong();
+    for (const QDomElement& it : childElementsOf(node, QStringLiteral("Item"))) {
+        TCtlgMember c;
+        c.mbyGroupID = uint8_t(it.attribute(QStringLiteral("GroupID")).toUInt());
+        c.mstrName = it.attribute(QStringLiteral("Name"));
+        c.mui64Ver = it.attribute(QStringLiteral("Ver")).toLongLong();
+        c.mDate = it.attribute(QStringLiteral("Order"));
+        FCatalog.mMembers.append(c);
+    }
+}
+
+void TDataService::mSaveCtlgToXML()
+{
+    QDomDocument& doc = FDocs->mCatalogXML;
+    QDomElement root = doc.documentElement();
+    if (root.isNull()) return;
+    const QString user = FCatalog.mstrUserName;
+    QDomElement node = childWithAttr(root, QStringLiteral("Catalog"), QStringLiteral("UserName"), user);
+    if (node.isNull()) {
+        node = doc.createElement(QStringLiteral("Catalog"));
+        root.appendChild(node);
+    }
+    while (!node.firstChild().isNull()) node.removeChild(node.firstChild());
+    node.setAttribute(QStringLiteral("UserName"), user);
+    node.setAttribute(QStringLiteral("Group"), FCatalog.mbyGroup);
+    node.setAttribute(QStringLiteral("Order"), FCatalog.mstrOder);
+    node.setAttribute(QStringLiteral("Ver"), QString::number(FCatalog.mui64Ver));
+    for (const TCtlgMember& c : FCatalog.mMembers) {
+        QDomElement it = doc.createElement(QStringLiteral("Item"));
+        it.setAttribute(QStringLiteral("GroupID"), c.mbyGroupID);
+        it.setAttribute(QStringLiteral("Name"), c.mstrName);
+        it.setAttribute(QStringLiteral("Ver"), QString::number(c.mui64Ver));
+        // A guest's strategies live nowhere else: keep their order texts.
+        if (user.isEmpty()) it.setAttribute(QStringLiteral("Order"), c.mDate);
+        node.appendChild(it);
+    }
+    if (!FDocs->mSaveCatalogXML()) qWarning("Could not write CFG/catalog.dat");
+}
+
+void TDataService::mAskUploadCtlg(uint8_t byGroup)
+{
+    wire::GroupRequest r = groupRequest(byGroup);
+    QString text;
+    if (byGroup == 0) {
+        r.version = FCatalog.mui64Ver;
+        text = FCatalog.mstrOder;
+    } else {
+        const auto it = std::find_if(FCatalog.mMembers.cbegin(), FCatalog.mMembers.cend(),
+                                     [&](const TCtlgMember& c) { return c.mbyGroupID == byGroup; });
+        if (it == FCatalog.mMembers.cend()) return;
+        r.version = it->mui64Ver;
+        r.groupName = it->mstrName;
+        text = it->mDate;
+    }
+    if (wire::buildUploadCatalogRequest(FAskBuf, r, text)) mSend();
+}
+
+void TDataService::mAskDeleteCtlg(uint8_t byGroup)
+{
+    if (wire::buildDeleteCatalogRequest(FAskBuf, groupRequest(byGroup))) mSend();
+    FCatalog.mMembers.removeIf([&](const TCtlgMember& c) { return c.mbyGroupID == byGroup; });
+}
+
+void TDataService::mergeDownloadedCtlg(const wire::DownloadGroupAnswer& a, uint8_t asked)
+{
+    if (asked == 0) {
+        FCatalog.mui64Ver = a.version;
+        FCatalog.mstrOder = a.catalogText();
+        return;
+    }
+    auto it = std::find_if(FCatalog.mMembers.begin(), FCatalog.mMembers.end(),
+                           [&](const TCtlgMember& c) { return c.mbyGroupID == asked; });
+    // The server holds the asked group under another number: the local
+    // member of the asked number is gone.
+    if (a.group != asked) {
+        if (it != FCatalog.mMembers.end()) FCatalog.mMembers.erase(it);
+        return;
+    }
+    if (it == FCatalog.mMembers.end()) {
+        FCatalog.mMembers.append(TCtlgMember{a.version, a.name, a.group, a.catalogText()});
+        return;
+    }
+    it->mui64Ver = a.version;
+    it->mstrName = a.name;
+    it->mDate = a.catalogText();
+}
+
+// ---------------------------------------------------------------------------
+// Price alerts
+
+void TDataService::mLoadPreAlerts()
+{
+    FPreAlertList.clear();
+    const QDomElement root = FDocs->mPreAlertXML.documentElement();
+    for (const QDomElement& it : childElementsOf(root, QStringLiteral("Item"))) {
+        TPreAlertRecord r;
+        r.mstrCode = it.attribute(QStringLiteral("Code"));
+        if (r.mstrCode.isEmpty()) continue;
+        auto cond = [&](const char* tag, bool& has, float& value) {
+            const QDomElement e = it.firstChildElement(QLatin1String(tag));
+            has = !e.isNull();
+            if (has) value = e.attribute(QStringLiteral("Value")).toFloat();
+        };
+        cond("New", r.mbHasPrice, r.msPrice);
+        cond("RaiseUp", r.mbHasRaiseUp, r.msRaiseUp);
+        cond("RaiseDown", r.mbHasRaiseDown, r.msRaiseDown);
+        cond("ChangeRate", r.mbHasChangeRate, r.msChangeRate);
+        FPreAlertList.append(r);
+    }
+}
+
+void TDataService::mSavePreAlertToXml()
+{
+    QDomDocument& doc = FDocs->mPreAlertXML;
+    QDomElement root = doc.documentElement();
+    if (root.isNull()) return;
+    while (!root.firstChild().isNull()) root.removeChild(root.firstChild());
+    for (const TPreAlertRecord& r : FPreAlertList) {
+        QDomElement it = doc.createElement(QStringLiteral("Item"));
+        it.setAttribute(QStringLiteral("Code"), r.mstrCode);
+        auto cond = [&](const char* tag, bool has, float value) {
+            if (!has) return;
+            QDomElement e = doc.createElement(QLatin1String(tag));
+            e.setAttribute(QStringLiteral("Value"), QString::number(double(value)));
+            it.appendChild(e);
+        };
+        cond("New", r.mbHasPrice, r.msPrice);
+        cond("RaiseUp", r.mbHasRaiseUp, r.msRaiseUp);
+        cond("RaiseDown", r.mbHasRaiseDown, r.msRaiseDown);
+        cond("ChangeRate", r.mbHasChangeRate, r.msChangeRate);
+        root.appendChild(it);
+    }
+    if (!FDocs->mSavePreAlertXML()) qWarning("Could not write CFG/PreAlert.dat");
+}
+
+// ---------------------------------------------------------------------------
+// Notices
+
+void TDataService::mAskNotice()
+{
+    if (wire::buildNoticeRequest(FAskBuf, wire::clientAddress(u"127.0.0.1"), mcNoticeID)) mSend();
+}
+
+void TDataService::onNotice(const wire::Message& m)
+{
+    wire::NoticeAnswer a;
+    if (!wire::readNotice(m, a) || !a.hasNotice) return;
+    mcNoticeID = a.id;
+    FDisplay->mDispNotice(a.title, a.content, a.picture, a.link);
+}
