@@ -61,15 +61,15 @@ int slotOfSecond(int t)
     return 120 + (t - kAfternoonOpen + 59) / 60;
 }
 
-bool MarketClock::parse(const QString& spec, QString* error)
+bool MarketClock::parse(const QString& mode, QString* error)
 {
-    if (spec == QLatin1String("real")) {
+    if (mode == QLatin1String("real")) {
         mode_ = Mode::Real;
         return true;
     }
-    if (spec.startsWith(QLatin1String("replay="))) {
+    if (mode.startsWith(QLatin1String("replay="))) {
         bool ok = false;
-        double s = spec.mid(7).toDouble(&ok);
+        double s = mode.mid(7).toDouble(&ok);
         if (!ok || !(s > 0) || s > 100000) {
             if (error) *error = QStringLiteral("replay speed must be a number above 0 (at most 100000)");
             return false;
@@ -80,9 +80,9 @@ bool MarketClock::parse(const QString& spec, QString* error)
         replayDay0_ = tradingDayOnOrBefore(china.date());
         return true;
     }
-    if (spec.startsWith(QLatin1String("at="))) {
+    if (mode.startsWith(QLatin1String("at="))) {
         static const QRegularExpression re(QStringLiteral("^(\\d{4})-(\\d{2})-(\\d{2})T(\\d{2}):(\\d{2})$"));
-        auto m = re.match(spec.mid(3));
+        auto m = re.match(mode.mid(3));
         QDate d;
         int h = -1, mi = -1;
         if (m.hasMatch()) {

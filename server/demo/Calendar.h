@@ -55,7 +55,7 @@ public:
 
     // "real", "replay=SPEED", "at=YYYY-MM-DDTHH:MM"; false with a message
     // for anything else.
-    bool parse(const QString& spec, QString* error);
+    bool parse(const QString& mode, QString* error);
     Mode mode() const { return mode_; }
     double speed() const { return speed_; }
 

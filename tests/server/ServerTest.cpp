@@ -703,13 +703,13 @@ TEST(DemoMarket, YesterdaysBarIsTheDayBeforeAndTheHistoryIsStableAcrossARoll)
 
 TEST(DemoClock, ModesAndClosedMarket)
 {
-    struct Case { const char* spec; bool ok; };
+    struct Case { const char* mode; bool ok; };
     const Case cases[] = {{"real", true}, {"replay=60", true}, {"replay=0", false}, {"replay=x", false},
                           {"at=2025-12-12T10:31", true}, {"at=2025-13-01T10:00", false}, {"at=2025-12-12 10:31", false}, {"fast", false}};
     for (const Case& c : cases) {
         demo::MarketClock clock;
         QString err;
-        EXPECT_EQ(clock.parse(QString::fromLatin1(c.spec), &err), c.ok) << c.spec;
+        EXPECT_EQ(clock.parse(QString::fromLatin1(c.mode), &err), c.ok) << c.mode;
     }
     // Before the auction and on a Saturday the last trading day shows closed.
     EXPECT_EQ(demo::MarketClock::marketAt(QDate(2025, 12, 12), 9 * 3600), (demo::MarketTime{QDate(2025, 12, 11), demo::kAfternoonClose}));
