@@ -1,0 +1,271 @@
+#include "charts/kline/indicators/IndPrimitives.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace ind {
+
+void TSeries::fill(int n, double x)
+{
+    v.assign(size_t(n), x);
+    ok.assign(size_t(n), 1);
+}
+
+namespace {
+
+// Tracks how many invalid inputs the current window holds.
+struct BadWindow {
+    const TSeries& x;
+    int n;                             // < 1: unbounded
+    int bad = 0;
+    void push(int i)
+    {
+        bad += !x.ok[size_t(i)];
+        if (n >= 1 && i >= n) bad -= !x.ok[size_t(i - n)];
+    }
+    bool clean() const { return bad == 0; }
+};
+
+// Sliding extreme in linear time without data-dependent branches (van Herk
+// / Gil-Werman): with blocks of n values, the window ending at i is covered
+// by the suffix of its first value's block and the prefix of i's block.
+bool allValid(const TSeries& x)
+{
+    return std::find(x.ok.begin(), x.ok.end(), uint8_t(0)) == x.ok.end();
+}
+
+// Validity of a window function: every input of the window valid and, with
+// fullOnly, a full window of n values.
+void windowValidity(const TSeries& x, int n, bool fullOnly, TSeries& out)
+{
+    const int cnt = x.size();
+    const int first = fullOnly ? std::clamp(n - 1, 0, cnt) : 0;
+    if (allValid(x)) {
+        std::fill(out.ok.begin(), out.ok.begin() + first, uint8_t(0));
+        std::fill(out.ok.begin() + first, out.ok.end(), uint8_t(1));
+        return;
+    }
+    BadWindow w{x, n};
+    for (int i = 0; i < cnt; ++i) {
+        w.push(i);
+        out.ok[size_t(i)] = i >= first && w.clean();
+    }
+}
+
+template <class Pick>
+void extreme(const TSeries& x, int n, TSeries& out, Pick pick)
+{
+    const int cnt = x.size();
+    out.resize(cnt);
+    if (cnt == 0) return;
+    const double* v = x.v.data();
+    double* o = out.v.data();
+    if (n < 1 || n >= cnt) {
+        // Every window starts at the first bar: a running extreme.
+        double m = v[0];
+        for (int i = 0; i < cnt; ++i) o[i] = m = pick(m, v[i]);
+    } else {
+        thread_local std::vector<double> pre, suf;     // kept between calls
+        if (pre.size() < size_t(cnt)) {
+            pre.resize(size_t(cnt));
+            suf.resize(size_t(cnt));
+        }
+        double* p = pre.data();
+        double* s = suf.data();
+        for (int b = 0; b < cnt; b += n) {
+            const int e = std::min(b + n, cnt);
+            p[b] = v[b];
+            for (int i = b + 1; i < e; ++i) p[i] = pick(p[i - 1], v[i]);
+            s[e - 1] = v[e - 1];
+            for (int i = e - 2; i >= b; --i) s[i] = pick(s[i + 1], v[i]);
+        }
+        for (int i = 0; i < n - 1; ++i) o[i] = p[i];
+        for (int i = n - 1; i < cnt; ++i) o[i] = pick(s[i - n + 1], p[i]);
+    }
+    windowValidity(x, n, false, out);
+}
+
+} // namespace
+
+void MA(const TSeries& x, int n, TSeries& out)
+{
+    const int cnt = x.size();
+    out.resize(cnt);
+    if (n < 1) {
+        std::fill(out.v.begin(), out.v.end(), 0.0);
+        std::fill(out.ok.begin(), out.ok.end(), uint8_t(0));
+        return;
+    }
+    const double* v = x.v.data();
+    double* o = out.v.data();
+    double sum = 0;
+    const int head = std::min(n, cnt);
+    for (int i = 0; i < head; ++i) {
+        sum += v[i];
+        o[i] = sum / (i + 1);
+    }
+    const double inv = 1.0 / n;
+    for (int i = head; i < cnt; ++i) {
+        sum += v[i] - v[i - n];
+        o[i] = sum * inv;
+    }
+    windowValidity(x, n, true, out);
+}
+
+namespace {
+
+// y[0] = x[0]; y[i] = a y[i-1] + b x[i]. Four steps at a time, so that the
+// chain through y costs one multiply-add per four bars.
+void recurrence(const double* x, int cnt, double a, double b, double* o)
+{
+    if (cnt <= 0) return;
+    double y = x[0];
+    o[0] = y;
+    const double a2 = a * a, a3 = a2 * a, a4 = a3 * a;
+    int i = 1;
+    for (; i + 3 < cnt; i += 4) {
+        const double t0 = b * x[i], t1 = b * x[i + 1], t2 = b * x[i + 2], t3 = b * x[i + 3];
+        o[i] = a * y + t0;
+        o[i + 1] = a2 * y + (a * t0 + t1);
+        o[i + 2] = a3 * y + (a2 * t0 + a * t1 + t2);
+        y = o[i + 3] = a4 * y + (a3 * t0 + a2 * t1 + a * t2 + t3);
+    }
+    for (; i < cnt; ++i) o[i] = y = a * y + b * x[i];
+}
+
+}  // namespace
+
+void SMA(const TSeries& x, int n, int m, TSeries& out)
+{
+    out.resize(x.size());
+    if (n < 1) n = 1;
+    // Y[i] = (m X[i] + (n - m) Y[i-1]) / n.
+    recurrence(x.v.data(), x.size(), double(n - m) / n, double(m) / n, out.v.data());
+    out.ok = x.ok;
+}
+
+void EMA(const TSeries& x, int n, TSeries& out)
+{
+    out.resize(x.size());
+    if (n < 1) n = 1;
+    // Y[i] = (2 X[i] + (n - 1) Y[i-1]) / (n + 1) from Y[-1] = X[0], so Y[0] = X[0].
+    recurrence(x.v.data(), x.size(), double(n - 1) / (n + 1), 2.0 / (n + 1), out.v.data());
+    out.ok = x.ok;
+}
+
+void SUM(const TSeries& x, int n, TSeries& out)
+{
+    const int cnt = x.size();
+    out.resize(cnt);
+    const double* v = x.v.data();
+    double* o = out.v.data();
+    double sum = 0;
+    const int head = n >= 1 ? std::min(n, cnt) : cnt;
+    for (int i = 0; i < head; ++i) o[i] = sum += v[i];
+    for (int i = head; i < cnt; ++i) o[i] = sum += v[i] - v[i - n];
+    windowValidity(x, n, false, out);
+}
+
+void COUNT(const TSeries& x, int n, TSeries& out)
+{
+    const int cnt = x.size();
+    out.resize(cnt);
+    const double* v = x.v.data();
+    double* o = out.v.data();
+    int c = 0;
+    const int head = n >= 1 ? std::min(n, cnt) : cnt;
+    for (int i = 0; i < head; ++i) o[i] = c += v[i] != 0;
+    for (int i = head; i < cnt; ++i) o[i] = c += int(v[i] != 0) - int(v[i - n] != 0);
+    windowValidity(x, n, false, out);
+}
+
+void HHV(const TSeries& x, int n, TSeries& out)
+{
+    extreme(x, n, out, [](double a, double b) { return a > b ? a : b; });
+}
+
+void LLV(const TSeries& x, int n, TSeries& out)
+{
+    extreme(x, n, out, [](double a, double b) { return a < b ? a : b; });
+}
+
+void REF(const TSeries& x, int n, TSeries& out)
+{
+    const int cnt = x.size();
+    out.resize(cnt);
+    if (n < 0) n = 0;
+    const int head = std::min(n, cnt);
+    for (int i = 0; i < head; ++i) {
+        out.v[size_t(i)] = x.v[0];
+        out.ok[size_t(i)] = x.ok[0];
+    }
+    if (cnt > head) {
+        std::memcpy(out.v.data() + head, x.v.data(), sizeof(double) * size_t(cnt - head));
+        std::memcpy(out.ok.data() + head, x.ok.data(), size_t(cnt - head));
+    }
+}
+
+void STD(const TSeries& x, int n, TSeries& out)
+{
+    const int cnt = x.size();
+    out.resize(cnt);
+    if (n < 1) n = 1;
+    // Sums of the values shifted by the first one: the squares stay small
+    // for prices that move little around a high level.
+    const double* v = x.v.data();
+    double* o = out.v.data();
+    const double shift = cnt > 0 ? v[0] : 0;
+    double s1 = 0, s2 = 0;
+    for (int i = 0; i < cnt; ++i) {
+        const double d = v[i] - shift;
+        s1 += d;
+        s2 += d * d;
+        if (i >= n) {
+            const double e = v[i - n] - shift;
+            s1 -= e;
+            s2 -= e * e;
+        }
+        const int k = std::min(i + 1, n);
+        const double var = k > 1 ? (s2 - s1 * s1 / k) / (k - 1) : 0.0;
+        o[i] = var > 0 ? std::sqrt(var) : 0.0;
+    }
+    windowValidity(x, n, false, out);
+}
+
+void AVEDEV(const TSeries& x, int n, TSeries& out)
+{
+    const int cnt = x.size();
+    out.resize(cnt);
+    if (n < 1) n = 1;
+    const double* v = x.v.data();
+    double* o = out.v.data();
+    double sum = 0;
+    for (int i = 0; i < cnt; ++i) {
+        sum += v[i];
+        if (i >= n) sum -= v[i - n];
+        if (i < n - 1) {
+            o[i] = 0;
+            continue;
+        }
+        const double mean = sum / n;
+        double dev = 0;
+        for (int j = i - n + 1; j <= i; ++j) dev += std::fabs(v[j] - mean);
+        o[i] = dev / n;
+    }
+    windowValidity(x, n, true, out);
+}
+
+void BSSIGNAL(const TSeries& buy, const TSeries& sell, TSeries& out)
+{
+    const int cnt = std::min(buy.size(), sell.size());
+    out.resize(cnt);
+    for (int i = 0; i < cnt; ++i) {
+        const bool b = buy.v[size_t(i)] != 0 && (i == 0 || buy.v[size_t(i - 1)] == 0);
+        const bool s = sell.v[size_t(i)] != 0 && (i == 0 || sell.v[size_t(i - 1)] == 0);
+        out.v[size_t(i)] = b ? 1 : s ? 2 : 0;
+        out.ok[size_t(i)] = 1;
+    }
+}
+
+} // namespace ind
