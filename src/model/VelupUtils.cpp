@@ -12,7 +12,6 @@
 #include <QMessageAuthenticationCode>
 #include <QRandomGenerator>
 #include <QSaveFile>
-#include <QSettings>
 #include <QStandardPaths>
 #include <QTimer>
 
@@ -178,11 +177,9 @@ constexpr int kMasterKeySize = 32;
 const QString kKeychainService = QStringLiteral("Velmora");
 const QString kKeychainKey = QStringLiteral("StoredTextKey");
 const QString kKeyFileName = QStringLiteral("textkey.bin");
-const QString kLegacyTableKey = QStringLiteral("Security/LegacyTextTable");
 
 struct KeyStoreState {
     QString dir;             // empty: the user's configuration folder
-    QString settingsFile;    // empty: "Config.Ini" beside the program
     bool useKeychain = true;
     QByteArray masterKey;    // cached for the process once obtained
     bool fetching = false;
@@ -451,50 +448,7 @@ QByteArray tagOf(const QByteArray& key, const QByteArray& nonce, const QByteArra
     return hmac(key, data);
 }
 
-// The table of the older form from the settings; empty when none is set.
-QByteArray legacyTable()
-{
-    QSettings settings(TVelupUtils::SettingsFile(), QSettings::IniFormat);
-    const QString text = settings.value(kLegacyTableKey).toString().trimmed();
-    if (text.isEmpty())
-        return {};
-    QByteArray table;
-    if (text.size() != 16 || !parseHex(text, table)) {
-        qWarning("%s in %s is not 16 hexadecimal digits; values of the older form are not read",
-                 qPrintable(kLegacyTableKey), qPrintable(TVelupUtils::SettingsFile()));
-        return {};
-    }
-    return table;
-}
-
-QString decodeOldForm(const QString& value)
-{
-    const QByteArray table = legacyTable();
-    if (table.isEmpty()) {
-        qWarning("A stored text of the older form cannot be read without %s; it must be entered again",
-                 qPrintable(kLegacyTableKey));
-        return {};
-    }
-    // Written as hex digits per character, then the whole text reversed.
-    QString hex = value;
-    std::reverse(hex.begin(), hex.end());
-    QByteArray bytes;
-    if (!parseHex(hex, bytes))
-        return {};
-    QString text;
-    text.reserve(bytes.size());
-    for (qsizetype i = 0; i < bytes.size(); ++i)
-        text.append(QChar(char16_t(uchar(bytes[i]) ^ uchar(table[i % table.size()]))));
-    return text;
-}
-
 }  // namespace
-
-bool TVelupUtils::IsOldStrForm(const QString& AValue)
-{
-    QByteArray bytes;
-    return !AValue.isEmpty() && parseHex(AValue, bytes);
-}
 
 QString TVelupUtils::StrEncode(const QString& AText)
 {
@@ -515,8 +469,12 @@ QString TVelupUtils::StrDecode(const QString& AValue)
 {
     if (AValue.isEmpty())
         return {};
-    if (AValue.size() % 2 == 0)
-        return IsOldStrForm(AValue) ? decodeOldForm(AValue) : QString();
+    if (AValue.size() % 2 == 0) {
+        // Values of the older built-in-key form are not read: the user
+        // enters the password again and it is stored protected.
+        qWarning("A stored text of an unsupported form was ignored; it must be entered again");
+        return {};
+    }
     if (AValue.at(0) != QLatin1Char(kFormVersion))
         return {};
     QByteArray raw;
@@ -564,13 +522,3 @@ void TVelupUtils::SetUseKeychain(bool AUse)
     st.masterKey.clear();
 }
 
-void TVelupUtils::SetSettingsFile(const QString& AFileName)
-{
-    keyState().settingsFile = AFileName;
-}
-
-QString TVelupUtils::SettingsFile()
-{
-    const KeyStoreState& st = keyState();
-    return st.settingsFile.isEmpty() ? GetExePath() + QStringLiteral("Config.Ini") : st.settingsFile;
-}

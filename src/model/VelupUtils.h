@@ -89,13 +89,10 @@ public:
     // StrEncode protects a text with the user's secret key and writes it as
     // upper-case hex; empty when no key is available (the text is then not
     // stored at all). StrDecode reverses it; empty for a value that cannot be
-    // unprotected. Values of the older form (even length) are read when the
-    // old table is configured.
+    // unprotected, including values of the older built-in-key form, which are
+    // not read (the user enters the password again).
     static QString StrEncode(const QString& AText);
     static QString StrDecode(const QString& AValue);
-    // True for a value in the older form: the caller stores it again with
-    // StrEncode once it has been read.
-    static bool IsOldStrForm(const QString& AValue);
 
     // The secret key lives in the user's keychain; when no secret service
     // answers it is kept in a file of mode 0600 in the key-store folder
@@ -104,11 +101,6 @@ public:
     static QString KeyStoreDir();
     static QString KeyFilePath();
     static void SetUseKeychain(bool AUse);   // false = always the key file
-    // The settings file holding "Security/LegacyTextTable" (16 hex digits,
-    // the table of the older form); by default "Config.Ini" beside the
-    // program. Empty restores the default.
-    static void SetSettingsFile(const QString& AFileName);
-    static QString SettingsFile();
 };
 
 #ifdef QT_GUI_LIB

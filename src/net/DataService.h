@@ -77,6 +77,10 @@ public:
     // Web addresses, context-menu items and the keyboard-wizard commands of
     // "config.xml".
     const TWebAddresses& mWebAddresses() const { return FWeb; }
+    // The address the next information page without an index loads (set by
+    // the close dialog's picture and by pages that open new windows).
+    const QString& FCurrInfoURL() const { return FCurrInfoURLText; }
+    void mSetCurrInfoURL(const QString& url) { FCurrInfoURLText = url; }
     const QList<TClsRightMnuRec>& FCRMItemList() const { return FCRMItems; }
     const QList<TCfgCmdRec>& mHotkeys() const { return FHotkeys; }
     const QList<TCfgCmdRec>& mFormulas() const { return FFormulas; }
@@ -334,6 +338,7 @@ private:
     TNetBinding FNet;
     QList<TSERVADDR> FAllAddr;
     TWebAddresses FWeb;
+    QString FCurrInfoURLText;
     QList<TClsRightMnuRec> FCRMItems;
     QList<TCfgCmdRec> FHotkeys;
     QList<TCfgCmdRec> FFormulas;

@@ -186,12 +186,10 @@ protected:
     {
         ASSERT_TRUE(dir.isValid());
         useStore(dir.path() + QStringLiteral("/keys"));
-        TVelupUtils::SetSettingsFile(dir.filePath(QStringLiteral("Config.Ini")));
     }
     void TearDown() override
     {
         TVelupUtils::SetKeyStoreDir({});
-        TVelupUtils::SetSettingsFile({});
         TVelupUtils::SetUseKeychain(true);
     }
     // Forgets the cached key, so that the next call reads the store again.
@@ -199,11 +197,6 @@ protected:
     {
         TVelupUtils::SetUseKeychain(false);
         TVelupUtils::SetKeyStoreDir(keyDir);
-    }
-    void setLegacyTable(const QString& hex)
-    {
-        QSettings settings(TVelupUtils::SettingsFile(), QSettings::IniFormat);
-        settings.setValue(QStringLiteral("Security/LegacyTextTable"), hex);
     }
 
     QTemporaryDir dir;
@@ -219,7 +212,6 @@ TEST_F(VelupUtilsStoredText, RoundTripThroughTheKeyFile)
     EXPECT_FALSE(a.contains(QStringLiteral("Abc123")));
     EXPECT_EQ(a, a.toUpper());
     EXPECT_EQ(a.size() % 2, 1);          // never mistaken for the older form
-    EXPECT_FALSE(TVelupUtils::IsOldStrForm(a));
     for (QChar c : a)
         EXPECT_TRUE(QStringLiteral("0123456789ABCDEF").contains(c)) << qPrintable(a);
     EXPECT_EQ(TVelupUtils::StrDecode(a), secret);
@@ -295,24 +287,15 @@ TEST_F(VelupUtilsStoredText, NoKeyNoStoredText)
     EXPECT_TRUE(TVelupUtils::StrEncode(QStringLiteral("secret")).isEmpty());
 }
 
-TEST_F(VelupUtilsStoredText, OlderFormNeedsTheConfiguredTable)
+TEST_F(VelupUtilsStoredText, OlderBuiltInKeyFormIsNotRead)
 {
-    // "Pa55wörd9" under the table A1 5C 3E 0F 7B 2D 96 84: each character's
-    // low byte xor the table byte, two hex digits each, the text reversed.
+    // A value of the older form ("Pa55wörd9" xor-ed with a built-in table,
+    // hex per character, reversed) gives an empty text, upper or lower case:
+    // the password is entered again and stored protected.
     const QString old = QStringLiteral("890E4EBDC0A3B0D31F");
-    EXPECT_TRUE(TVelupUtils::IsOldStrForm(old));
-
-    // No table configured: the user enters the password again.
     EXPECT_TRUE(TVelupUtils::StrDecode(old).isEmpty());
+    EXPECT_TRUE(TVelupUtils::StrDecode(old.toLower()).isEmpty());
 
-    setLegacyTable(QStringLiteral("1234"));   // malformed table: not used
-    EXPECT_TRUE(TVelupUtils::StrDecode(old).isEmpty());
-
-    setLegacyTable(QStringLiteral("A15C3E0F7B2D9684"));
-    EXPECT_EQ(TVelupUtils::StrDecode(old), QStringLiteral("Pa55wörd9"));
-    EXPECT_EQ(TVelupUtils::StrDecode(old.toLower()), QStringLiteral("Pa55wörd9"));
-
-    // New values are still told apart and read with the key.
     const QString fresh = TVelupUtils::StrEncode(QStringLiteral("新密码"));
     EXPECT_EQ(TVelupUtils::StrDecode(fresh), QStringLiteral("新密码"));
 }

@@ -1,0 +1,87 @@
+// The terminal's entry point: the launcher's start flag, one instance per
+// user, the process-wide objects, the main window and the message loop.
+#include "charts/kline/indicators/ZBInterface.h"
+#include "net/DataService.h"
+#include "shell/MainFrm.h"
+#include "shell/StartArgs.h"
+#include "shell/SingleInstance.h"
+#include "shell/dialogs/QxFonts.h"
+
+#include <QApplication>
+#include <QScreen>
+#include <QSocketNotifier>
+
+#include <csignal>
+#include <cstdlib>
+#include <memory>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+int gSignalPipe[2] = {-1, -1};
+
+void onTerminate(int)
+{
+    const char c = 1;
+    [[maybe_unused]] const ssize_t n = ::write(gSignalPipe[1], &c, 1);
+}
+
+// SIGTERM and SIGINT close the main window like its close button, so that
+// everything is saved on the way out.
+void closeOnTerminate(QWidget* window)
+{
+    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, gSignalPipe) != 0) return;
+    auto* notifier = new QSocketNotifier(gSignalPipe[0], QSocketNotifier::Read, window);
+    QObject::connect(notifier, &QSocketNotifier::activated, window, [window, notifier] {
+        char c;
+        [[maybe_unused]] const ssize_t n = ::read(gSignalPipe[0], &c, 1);
+        notifier->setEnabled(false);
+        window->close();
+        QCoreApplication::quit();
+    });
+    struct sigaction sa {};
+    sa.sa_handler = onTerminate;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESTART;
+    ::sigaction(SIGTERM, &sa, nullptr);
+    ::sigaction(SIGINT, &sa, nullptr);
+}
+}  // namespace
+
+int main(int argc, char* argv[])
+{
+    QApplication app(argc, argv);
+
+    // The account may come from the environment (which other users cannot
+    // read); it is removed at once so that child processes do not inherit it.
+    const QString envAccount = qEnvironmentVariable(kAccountEnvVar);
+    qunsetenv(kAccountEnvVar);
+    const TStartArgs args = ParseStartArgs(QCoreApplication::arguments(), envAccount);
+    if (!args.mbVelupStart) return 0;   // only the launcher starts the terminal
+
+    TSingleInstance single;
+    if (!single.mAcquire()) return 0;   // the running terminal comes to the front
+
+    if (const QScreen* s = QGuiApplication::primaryScreen()) qxfont::scaleSharedSizes(int(s->logicalDotsPerInch()));
+    qxfont::installSubstitutions();
+    QApplication::setApplicationName(QStringLiteral("Velmora"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Velmora"));
+
+    // Process-wide objects, in their order: the indicator engine (its
+    // catalogue read at creation), the data service (which reads its
+    // configuration, mBeforeInit, as it is created).
+    auto zb = std::make_unique<TZBInterface>(QCoreApplication::applicationDirPath()
+                                             + QStringLiteral("/Formula/indicator.xml"));
+    auto ds = std::make_unique<TDataService>();
+    auto mainFrm = std::make_unique<TMainFrm>(*ds, args.mstrAccount);
+    QObject::connect(&single, &TSingleInstance::raiseRequested, mainFrm.get(), &TMainFrm::mRaiseFromOtherStart);
+    closeOnTerminate(mainFrm.get());
+    mainFrm->showMaximized();
+    const int rc = app.exec();
+
+    // Teardown: the main window saves and disconnects, then the service goes.
+    mainFrm.reset();
+    zb.reset();
+    ds.reset();
+    return rc;
+}

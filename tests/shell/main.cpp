@@ -1,0 +1,19 @@
+// The account windows need an application object; it is made offscreen.
+#include "model/VelupUtils.h"
+#include "shell/dialogs/QxDialogs.h"
+
+#include <QApplication>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    ::testing::InitGoogleTest(&argc, argv);
+    QApplication app(argc, argv);
+    QTemporaryDir keys;
+    TVelupUtils::SetUseKeychain(false);
+    TVelupUtils::SetKeyStoreDir(keys.path());
+    return RUN_ALL_TESTS();
+}
