@@ -17,8 +17,8 @@ endfunction()
 
 # A test program made of every .cpp of the caller's folder; its cases are
 # discovered when ctest runs, so a GUI test's main() sets its own platform.
-# OWN_MAIN: the test brings its own main() (GUI tests make their application
-# object there) and is not linked with gtest_main.
+# OWN_MAIN: widget tests; their main() (tests/support/GuiTestMain.cpp) makes
+# the application object, so gtest_main is not linked.
 function(velmora_test name)
   cmake_parse_arguments(ARG "OWN_MAIN" "" "LIBS;SOURCES" ${ARGN})
   if(NOT ARG_SOURCES)
@@ -30,7 +30,8 @@ function(velmora_test name)
   add_executable(${name} ${ARG_SOURCES})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   if(ARG_OWN_MAIN)
-    target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest)
+    target_sources(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests/support/GuiTestMain.cpp)
+    target_link_libraries(${name} PRIVATE ${ARG_LIBS} Qt6::Widgets GTest::gtest)
   else()
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main)
   endif()

@@ -4,11 +4,11 @@
 // re-initialisation, the watchdog repairing a dropped step, and the re-login
 // after a lost connection. The server runs in this process on the main
 // thread; the transport runs on its own thread as in the program.
-#include "demo/Accounts.h"
 #include "demo/DemoServer.h"
 #include "model/VelupUtils.h"
 #include "net/DataService.h"
 #include "net/LoginSession.h"
+#include "support/DemoHarness.h"
 #include "net/protocol/Auth.h"
 
 #include <QCoreApplication>
@@ -24,28 +24,11 @@
 
 namespace {
 
-void ensureApp()
-{
-    static int argc = 1;
-    static char name[] = "test_net";
-    static char* argv[] = {name, nullptr};
-    if (QCoreApplication::instance()) return;
-    new QCoreApplication(argc, argv);
-    // Stored texts are protected with a key of the test's own.
-    static QTemporaryDir keys;
-    TVelupUtils::SetUseKeychain(false);
-    TVelupUtils::SetKeyStoreDir(keys.path());
-}
+using harness::demoAccount;
+using harness::waitFor;
+using harness::writeConfig;
 
-bool waitFor(const std::function<bool()>& done, int ms = 15000)
-{
-    QDeadlineTimer deadline(ms);
-    while (!done()) {
-        if (deadline.hasExpired()) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
-}
+void ensureApp() { harness::ensureCoreApp(); }
 
 // Records what the data service tells the main window and plays the main
 // window's part towards the login session.
@@ -89,20 +72,6 @@ public:
     }
 };
 
-// The shipped config.xml pointing at the test's server port.
-void writeConfig(const QString& dir, quint16 port)
-{
-    QFile in(QStringLiteral(VELMORA_DIST_FILES_DIR "/config.xml"));
-    ASSERT_TRUE(in.open(QIODevice::ReadOnly));
-    QByteArray xml = in.readAll();
-    const qsizetype at = xml.indexOf("port=\"18600\"");
-    ASSERT_GE(at, 0);
-    xml.replace(at, 12, "port=\"" + QByteArray::number(port) + "\"");
-    QFile out(dir + QStringLiteral("/config.xml"));
-    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-    out.write(xml);
-}
-
 // One program run: the data service, its login session and the recorder.
 struct Terminal {
     explicit Terminal(const QString& dir) : ds(dir, QStringLiteral(NETDLL_PATH)), session(ds)
@@ -134,14 +103,6 @@ struct Terminal {
     QStringList failures;
     QList<QPair<int, QString>> countdowns;
 };
-
-TUserInfo demoAccount(const char* password = demo::AccountStore::kDemoPassword)
-{
-    TUserInfo u;
-    u.strUserName = QString::fromLatin1(demo::AccountStore::kDemoUser);
-    u.strUserPass = wire::passwordDigest(QString::fromLatin1(password));
-    return u;
-}
 
 constexpr int kLoadedBits = dsConnected | dsTypeXML | dsMarketBase | dsCodeTables | dsPlankClasses | dsFinance
                             | dsPower | dsStkPlank;

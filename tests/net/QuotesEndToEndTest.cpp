@@ -6,6 +6,7 @@
 #include "net/DataService.h"
 #include "net/LoginSession.h"
 #include "net/protocol/Auth.h"
+#include "support/DemoHarness.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -19,23 +20,8 @@
 
 namespace {
 
-void ensureE2EApp()
-{
-    static int argc = 1;
-    static char name[] = "test_net";
-    static char* argv[] = {name, nullptr};
-    if (!QCoreApplication::instance()) new QCoreApplication(argc, argv);
-}
+using harness::waitFor;
 
-bool waitUntil(const std::function<bool()>& done, int ms = 15000)
-{
-    QDeadlineTimer deadline(ms);
-    while (!done()) {
-        if (deadline.hasExpired()) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
-}
 
 struct Seen : TDataDisplay {
     TLoginSession* session = nullptr;
@@ -74,19 +60,6 @@ struct Seen : TDataDisplay {
     void mDispDownloadZX(int r) override { downloads.append(r); }
 };
 
-void writeConfigFor(const QString& dir, quint16 port)
-{
-    QFile in(QStringLiteral(VELMORA_DIST_FILES_DIR "/config.xml"));
-    ASSERT_TRUE(in.open(QIODevice::ReadOnly));
-    QByteArray xml = in.readAll();
-    const qsizetype at = xml.indexOf("port=\"18600\"");
-    ASSERT_GE(at, 0);
-    xml.replace(at, 12, "port=\"" + QByteArray::number(port) + "\"");
-    QFile out(dir + QStringLiteral("/config.xml"));
-    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-    out.write(xml);
-}
-
 struct Term {
     explicit Term(const QString& dir) : ds(dir, QStringLiteral(NETDLL_PATH)), session(ds)
     {
@@ -101,20 +74,12 @@ struct Term {
     bool start(const TUserInfo& u)
     {
         session.mDoLogin(u);
-        return waitUntil([&] { return seen.afterInit > 0; }, 20000);
+        return waitFor([&] { return seen.afterInit > 0; }, 20000);
     }
     TDataService ds;
     TLoginSession session;
     Seen seen;
 };
-
-TUserInfo demoUser()
-{
-    TUserInfo u;
-    u.strUserName = QString::fromLatin1(demo::AccountStore::kDemoUser);
-    u.strUserPass = wire::passwordDigest(QString::fromLatin1(demo::AccountStore::kDemoPassword));
-    return u;
-}
 
 constexpr int kAt1031 = 10 * 3600 + 31 * 60;
 
@@ -122,7 +87,7 @@ class QuotesEndToEnd : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        ensureE2EApp();
+        harness::ensureCoreApp();
         serverDir = new QTemporaryDir;
         demo::ServerOptions o;
         o.dbPath = serverDir->filePath(QStringLiteral("accounts.db"));
@@ -144,7 +109,7 @@ protected:
     {
         server->market().setSecond(kAt1031);
         ASSERT_TRUE(dir.isValid());
-        writeConfigFor(dir.path(), server->port());
+        harness::writeConfig(dir.path(), server->port());
     }
     // An SH stock of the demo market and its id there.
     static const demo::Security& shStock()
@@ -175,7 +140,7 @@ TEST_F(QuotesEndToEnd, EachKindOfRequestReachesItsNotificationWithTheServersData
 
     // Quote of the detail view.
     t.ds.mAskDynaInfo(utDynaInfo, QStringList{code}, false);
-    ASSERT_TRUE(waitUntil([&] { return !t.seen.dyna.isEmpty(); }));
+    ASSERT_TRUE(waitFor([&] { return !t.seen.dyna.isEmpty(); }));
     EXPECT_EQ(t.seen.dyna[0], c);
     const demo::Quote& q = server->market().quote(s.gid);
     EXPECT_NEAR(c->msNew(), scaled(q.last, s.prec), 1e-4);
@@ -183,13 +148,13 @@ TEST_F(QuotesEndToEnd, EachKindOfRequestReachesItsNotificationWithTheServersData
 
     // One-off quote through the ask list.
     t.ds.mAskDynaInfo(code);
-    ASSERT_TRUE(waitUntil([&] { return !t.seen.dyna2.isEmpty(); }));
+    ASSERT_TRUE(waitFor([&] { return !t.seen.dyna2.isEmpty(); }));
     EXPECT_EQ(t.seen.dyna2[0], c);
 
     // Day bars.
     t.ds.mAskDynaInfo(utKLine, QStringList{code}, false);
     t.ds.mAskKLineInfo(code, 7, 0, krtCmdtChange, -60, -1);
-    ASSERT_TRUE(waitUntil([&] { return !t.seen.kline.isEmpty(); }));
+    ASSERT_TRUE(waitFor([&] { return !t.seen.kline.isEmpty(); }));
     const std::vector<TKLINE_RECORD> bars = server->market().bars(s.gid, 7);
     ASSERT_FALSE(bars.empty());
     ASSERT_GT(c->KLineNums[7], 0);
@@ -201,14 +166,14 @@ TEST_F(QuotesEndToEnd, EachKindOfRequestReachesItsNotificationWithTheServersData
     // Week bars are built from the day bars.
     t.seen.kline.clear();
     t.ds.mAskKLineInfo(code, 8, 0, krtTypeChange, -60, -1);
-    ASSERT_TRUE(waitUntil([&] { return !t.seen.kline.isEmpty(); }));
+    ASSERT_TRUE(waitFor([&] { return !t.seen.kline.isEmpty(); }));
     EXPECT_GT(c->KLineNums[8], 0);
     EXPECT_LE(c->KLineNums[8], c->KLineNums[7]);
 
     // Today's trend.
     t.ds.mAskDynaInfo(utTrend, QStringList{code}, false);
     t.ds.mAskZSInfo(1, false);
-    ASSERT_TRUE(waitUntil([&] { return t.seen.trend > 0; }));
+    ASSERT_TRUE(waitFor([&] { return t.seen.trend > 0; }));
     uint32_t first = 0;
     const std::vector<TMIN_RECORD> mins = server->market().trend(s.gid, 0, &first);
     ASSERT_FALSE(mins.empty());
@@ -218,7 +183,7 @@ TEST_F(QuotesEndToEnd, EachKindOfRequestReachesItsNotificationWithTheServersData
     // Trade details.
     t.ds.mAskDynaInfo(utCJMX, QStringList{code}, false);
     t.ds.mAskCJMX(code, 0, 50, 0);
-    ASSERT_TRUE(waitUntil([&] { return t.seen.cjmx > 0; }));
+    ASSERT_TRUE(waitFor([&] { return t.seen.cjmx > 0; }));
     EXPECT_TRUE(c->mbCJMXReqFinished);
     EXPECT_GT(c->miCJMXNum, 0);
 
@@ -230,7 +195,7 @@ TEST_F(QuotesEndToEnd, EachKindOfRequestReachesItsNotificationWithTheServersData
     }
     ASSERT_GE(setIdx, 0);
     t.ds.mAskTypeList(t.ds.GetPLReqID(), setIdx, 0, 10, 0, false, false);
-    ASSERT_TRUE(waitUntil([&] { return !t.seen.lists.isEmpty(); }));
+    ASSERT_TRUE(waitFor([&] { return !t.seen.lists.isEmpty(); }));
     EXPECT_EQ(t.seen.lists[0].size(), 10);
 }
 
@@ -240,19 +205,19 @@ TEST_F(QuotesEndToEnd, PushesArriveUntilCancelled)
     ASSERT_TRUE(t.start(TUserInfo{}));
     const QString code = QString::fromLatin1(shStock().fullCode());
     t.ds.mAskDynaInfo(utDynaInfo, QStringList{code}, true);
-    ASSERT_TRUE(waitUntil([&] { return t.seen.dyna.size() == 1; }));
+    ASSERT_TRUE(waitFor([&] { return t.seen.dyna.size() == 1; }));
 
     server->market().setSecond(kAt1031 + 600);
     server->pushRound();
-    ASSERT_TRUE(waitUntil([&] { return t.seen.dyna.size() == 2; }));
+    ASSERT_TRUE(waitFor([&] { return t.seen.dyna.size() == 2; }));
 
     t.ds.mAskCancelPush({wire::cmdTypeList, wire::cmdDynaInfo, wire::cmdPlankMemberList});
     // A round trip after the cancel: the server has handled it.
     t.ds.mAskDynaInfo(code);
-    ASSERT_TRUE(waitUntil([&] { return !t.seen.dyna2.isEmpty(); }));
+    ASSERT_TRUE(waitFor([&] { return !t.seen.dyna2.isEmpty(); }));
     server->market().setSecond(kAt1031 + 1200);
     server->pushRound();
-    waitUntil([] { return false; }, 400);
+    waitFor([] { return false; }, 400);
     EXPECT_EQ(t.seen.dyna.size(), 2);
 }
 
@@ -265,7 +230,7 @@ TEST_F(QuotesEndToEnd, AWatchListUploadAndDownloadRoundTripWithTheDemoAccount)
     int64_t version = 0;
     {
         Term t(dir.path());
-        ASSERT_TRUE(t.start(demoUser()));
+        ASSERT_TRUE(t.start(harness::demoAccount()));
         const int g = t.ds.mFindCloudZXG(0);
         ASSERT_GE(g, 0);
         TCusPlank& group = t.ds.FZXGs()[g];
@@ -273,26 +238,26 @@ TEST_F(QuotesEndToEnd, AWatchListUploadAndDownloadRoundTripWithTheDemoAccount)
         for (const QString& c : codes) group.mMembers.append(TZXMember{c, 20251212, 8.5f, 300});
         const int64_t before = group.mui64Ver;
         t.ds.mAskUploadZX(0);
-        ASSERT_TRUE(waitUntil([&] { return !t.seen.uploads.isEmpty(); }));
+        ASSERT_TRUE(waitFor([&] { return !t.seen.uploads.isEmpty(); }));
         EXPECT_EQ(t.seen.uploads, QList<int>{0});
         version = t.ds.FZXGs()[g].mui64Ver;
         EXPECT_NE(version, before);
 
         // The members' quotes as a watch list.
         t.ds.mAskZXList(g, false);
-        ASSERT_TRUE(waitUntil([&] { return t.seen.zxList > 0; }));
+        ASSERT_TRUE(waitFor([&] { return t.seen.zxList > 0; }));
 
         // The catalog's order text and one strategy.
         t.ds.FCtlg().mstrOder = QStringLiteral("2");
         t.ds.FCtlg().mMembers = {TCtlgMember{0, QStringLiteral("低估值"), 2, QStringLiteral("{\"pe\":10}")}};
         t.ds.mAskUploadCtlg(0);
         t.ds.mAskUploadCtlg(2);
-        ASSERT_TRUE(waitUntil([&] { return t.ds.FCtlg().mui64Ver != 0 && t.ds.FCtlg().mMembers[0].mui64Ver != 0; }));
+        ASSERT_TRUE(waitFor([&] { return t.ds.FCtlg().mui64Ver != 0 && t.ds.FCtlg().mMembers[0].mui64Ver != 0; }));
     }
     QTemporaryDir other;
-    writeConfigFor(other.path(), server->port());
+    harness::writeConfig(other.path(), server->port());
     Term fresh(other.path());
-    ASSERT_TRUE(fresh.start(demoUser()));
+    ASSERT_TRUE(fresh.start(harness::demoAccount()));
     EXPECT_EQ(fresh.seen.downloads.value(0), 0);
     const int g = fresh.ds.mFindCloudZXG(0);
     ASSERT_GE(g, 0);
@@ -324,7 +289,7 @@ TEST_F(QuotesEndToEnd, SnapshotsPlatesStatisticsMarkersAndNoticesMatchTheServer)
     server->market().setSecond(kAt1031 + 60);
     t.ds.mAskMktDynaInfo(wire::kPrefixSH);
     t.ds.mAskMktCurStat(wire::kPrefixSH);
-    ASSERT_TRUE(waitUntil([&] { return t.seen.mktDyna > 0; }));
+    ASSERT_TRUE(waitFor([&] { return t.seen.mktDyna > 0; }));
     EXPECT_EQ(t.ds.mMarketAskCount(), 0);
     EXPECT_NEAR(c->msNew(), scaled(mk.quote(s.gid).last, s.prec), 1e-4);
     ASSERT_NE(c->mGetDayStat(0), nullptr);
@@ -332,19 +297,19 @@ TEST_F(QuotesEndToEnd, SnapshotsPlatesStatisticsMarkersAndNoticesMatchTheServer)
 
     // The plates of the stock.
     t.ds.mAskStkPlank(c);
-    ASSERT_TRUE(waitUntil([&] { return t.seen.stkPlank > 0; }));
+    ASSERT_TRUE(waitFor([&] { return t.seen.stkPlank > 0; }));
     EXPECT_EQ(size_t(c->mPlanks.size()), s.plates.size());
 
     // Index contribution of SH.
     t.ds.mAskMktIndexOfUp(wire::kPrefixSH, 0, 1);
-    ASSERT_TRUE(waitUntil([&] { return t.seen.zsOffer > 0; }));
+    ASSERT_TRUE(waitFor([&] { return t.seen.zsOffer > 0; }));
     ASSERT_FALSE(t.ds.ArrIndexOfUp().isEmpty());
     for (const TIndexOfUp& x : t.ds.ArrIndexOfUp()) EXPECT_NE(x.comm, nullptr);
 
     // Day statistics of the detail view, today and the three days before.
     t.ds.mAskDynaInfo(utStkFund, QStringList{code}, false);
     t.ds.mAskCommMulDayStat(code, false);
-    ASSERT_TRUE(waitUntil([&] { return t.seen.fund > 0; }));
+    ASSERT_TRUE(waitFor([&] { return t.seen.fund > 0; }));
     ASSERT_NE(c->mGetDayStat(1), nullptr);
     EXPECT_EQ(c->mGetDayStat(1)->mSellOrderRatios, mk.dayStat(s.gid, 1).mSellOrderRatios);
     EXPECT_EQ(c->mGetDayStat(0)->mSellOrderRatios, mk.dayStat(s.gid, 0).mSellOrderRatios);
@@ -354,7 +319,7 @@ TEST_F(QuotesEndToEnd, SnapshotsPlatesStatisticsMarkersAndNoticesMatchTheServer)
     t.ds.mAskHistoryMine(code);
     t.ds.mAskCurMine(code);
     t.ds.mAskDynaInfo(code);   // a round trip behind the two
-    ASSERT_TRUE(waitUntil([&] { return !t.seen.dyna2.isEmpty(); }));
+    ASSERT_TRUE(waitFor([&] { return !t.seen.dyna2.isEmpty(); }));
     // Every marker the server sends arrives, in order.
     const std::vector<TMINE_RECORD> history = mk.markers(s.gid, false);
     std::vector<QString> titles;
@@ -367,10 +332,10 @@ TEST_F(QuotesEndToEnd, SnapshotsPlatesStatisticsMarkersAndNoticesMatchTheServer)
 
     // Short notices and a history trend.
     t.ds.mAskShortNotice(0, 30);
-    ASSERT_TRUE(waitUntil([&] { return t.seen.shortNotice > 0; }));
+    ASSERT_TRUE(waitFor([&] { return t.seen.shortNotice > 0; }));
     EXPECT_EQ(t.ds.mShortNoticeArys().size(), std::min<qsizetype>(30, qsizetype(mk.shortNotices().size())));
     t.ds.mAskHistoryZSInfo(code, 2);
-    ASSERT_TRUE(waitUntil([&] { return !t.seen.history.isEmpty(); }));
+    ASSERT_TRUE(waitFor([&] { return !t.seen.history.isEmpty(); }));
     EXPECT_TRUE(t.seen.history[0]);
     uint32_t first = 0;
     const std::vector<TMIN_RECORD> mins = mk.trend(s.gid, 2, &first);

@@ -2,6 +2,7 @@
 // guest and account start-up, a wrong password, a server that goes away and
 // comes back, the routing of notifications to the current page, and the
 // files written when the window closes.
+#include "support/DemoHarness.h"
 #include "demo/Accounts.h"
 #include "demo/DemoServer.h"
 #include "net/DataService.h"
@@ -27,28 +28,9 @@
 
 namespace {
 
-bool waitFor(const std::function<bool()>& done, int ms = 20000)
-{
-    QDeadlineTimer deadline(ms);
-    while (!done()) {
-        if (deadline.hasExpired()) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
-}
+using harness::writeConfig;
 
-void writeConfig(const QString& dir, quint16 port)
-{
-    QFile in(QStringLiteral(VELMORA_DIST_FILES_DIR "/config.xml"));
-    ASSERT_TRUE(in.open(QIODevice::ReadOnly));
-    QByteArray xml = in.readAll();
-    const qsizetype at = xml.indexOf("port=\"18600\"");
-    ASSERT_GE(at, 0);
-    xml.replace(at, 12, "port=\"" + QByteArray::number(port) + "\"");
-    QFile out(dir + QStringLiteral("/config.xml"));
-    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-    out.write(xml);
-}
+bool waitFor(const std::function<bool()>& done, int ms = 20000) { return harness::waitFor(done, ms); }
 
 // A page that records what reaches it.
 class RecordingFrame : public TCommFrame {

@@ -1,6 +1,6 @@
-// The account windows need an application object; it is made offscreen.
+// main() of the widget tests: the application object, made offscreen when
+// no platform is set, and a key store of the test's own for protected texts.
 #include "model/VelupUtils.h"
-#include "shell/dialogs/QxDialogs.h"
 
 #include <QApplication>
 #include <QTemporaryDir>
