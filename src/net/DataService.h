@@ -279,6 +279,7 @@ private:
     // quotes
     void onDynaInfo(const wire::Message& m);
     void onPriceList(const wire::Message& m);
+    bool applyListRows(const wire::SecQuotes& rows, QList<TCommodity*>& list);
     void onCommTypeList(const wire::Message& m);
     void onPlankZDFB(const wire::Message& m);
     void onStkPlank(const wire::Message& m);

@@ -353,6 +353,27 @@ void TDataService::mAskCommTypeList(TDataUtilType eUtil, uint16_t wReqID, int iE
         mSend();
 }
 
+// The rows of a list answer (TSEC_ID + quote) applied to their securities.
+// False when a row's exchange still awaits its code table: the page is then
+// not shown, the next answer brings it whole.
+bool TDataService::applyListRows(const wire::SecQuotes& rows, QList<TCommodity*>& list)
+{
+    list.reserve(qsizetype(rows.size()));
+    bool complete = true;
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const TSEC_ID id = rows.secId(i);
+        TCommodity* c = FRegistry.mGetCommBySecID(uint32_t(id.m_wMarket) | uint32_t(id.m_nId) << 16);
+        if (!c) continue;
+        if (c->IsInitial()) {
+            complete = false;
+            continue;
+        }
+        c->mApplyDynaBytes(rows.record(i), false, false);
+        list.append(c);
+    }
+    return complete;
+}
+
 void TDataService::onPriceList(const wire::Message& m)
 {
     if (wire::isPlankZDFB(m)) {
@@ -362,20 +383,7 @@ void TDataService::onPriceList(const wire::Message& m)
     wire::PriceListAnswer a;
     if (!wire::readPriceList(m, a)) return;
     QList<TCommodity*> list;
-    list.reserve(qsizetype(a.rows.size()));
-    bool skipFinal = false;
-    for (size_t i = 0; i < a.rows.size(); ++i) {
-        const TSEC_ID id = a.rows.secId(i);
-        TCommodity* c = FRegistry.mGetCommBySecID(uint32_t(id.m_wMarket) | uint32_t(id.m_nId) << 16);
-        if (!c) continue;
-        if (c->IsInitial()) {
-            skipFinal = true;
-            continue;
-        }
-        c->mApplyDynaBytes(a.rows.record(i), false, false);
-        list.append(c);
-    }
-    if (skipFinal) return;
+    if (!applyListRows(a.rows, list)) return;
     const uint16_t reqId = wire::expandLowWord(m.expand());
     switch (m.kind()) {
     case utPriceList:
@@ -393,19 +401,7 @@ void TDataService::onCommTypeList(const wire::Message& m)
     wire::CommTypeListAnswer a;
     if (!wire::readCommTypeList(m, a)) return;
     QList<TCommodity*> list;
-    bool skipFinal = false;
-    for (size_t i = 0; i < a.rows.size(); ++i) {
-        const TSEC_ID id = a.rows.secId(i);
-        TCommodity* c = FRegistry.mGetCommBySecID(uint32_t(id.m_wMarket) | uint32_t(id.m_nId) << 16);
-        if (!c) continue;
-        if (c->IsInitial()) {
-            skipFinal = true;
-            continue;
-        }
-        c->mApplyDynaBytes(a.rows.record(i), false, false);
-        list.append(c);
-    }
-    if (skipFinal) return;
+    if (!applyListRows(a.rows, list)) return;
     int setIdx = FRegistry.mFindCommSet(a.setId, FRegistry.FClassDictSetCount);
     int tab = setIdx >= 0 ? FRegistry.mGetTabBySet(setIdx) : -1;
     if (a.platePos != wire::kNoPlatePos && tab >= 0) setIdx = FRegistry.mGetPlankByTabAndSubIdx(tab, a.platePos);
