@@ -1,0 +1,38 @@
+// The minute indexing of a trading day and the pure geometry of the trend
+// chart: grid line counts, the width of a minute, the time-axis marks and
+// the ratio-axis texts.
+//
+// A day of T trading minutes has T + 1 minute points: point 0 is the
+// opening minute, point k the minute that ends k minutes later. Day d of a
+// multi-day minute array occupies points d*(T+1) .. d*(T+1)+T.
+#pragma once
+
+#include "charts/trend/QxBaseGraphic.h"
+#include "model/TradeTime.h"
+
+#include <QString>
+
+#include <vector>
+
+class TCommodity;
+
+namespace trend {
+
+// Horizontal grid lines of the price area for a chart of that height.
+int gridLineCount(TFrameStyle style, int height);
+// Clock time (hour*100+minute) of a minute point; points past the day wrap
+// to the next day. -1 without fragments or for a negative point.
+int minuteToClock(const TTradeTime& tt, int point);
+// Marks of the time axis for `days` days at a step of `cs` minutes.
+std::vector<TTimeMark> timeMarks(const TTradeTime& tt, int days, int cs);
+// Minute points spread over the width: all points of all days (plus the
+// auction column when shown), the first point 1 px inside the left border.
+double minuteWidth(int trendWidth, int totalMins, int days, bool showAuction, int auctionMins);
+// Text of a ratio-axis label: the absolute value with two decimals and "%",
+// "100%" for exactly 100.
+QString ratioText(double ratio);
+// The first day of the minute array that the chart shows: of the last
+// miMinDays days, the one after the most recent day dated zero.
+int firstShownDay(const TCommodity& c);
+
+}  // namespace trend
