@@ -61,18 +61,6 @@ TDYNA_RECORD quote(int i)
     return r;
 }
 
-QByteArray message(uint16_t cmd, uint16_t attr, uint32_t expand, const QByteArray& body)
-{
-    QByteArray out(int(wire::kHeadSize), '\0');
-    TCMDHEAD h;
-    h.m_wCmdType = cmd;
-    h.m_wAttr = attr;
-    h.m_nLen = uint32_t(body.size());
-    h.m_nExpandInfo = expand;
-    wire::writeHead(reinterpret_cast<uint8_t*>(out.data()), h);
-    return out + body;
-}
-
 struct Setup {
     Setup()
     {
@@ -109,7 +97,7 @@ void BM_PushedPriceList180(benchmark::State& state)
         wire::st16(e + 2, uint16_t(1 + i * 7));
         wire::encodeDyna(e + 4, false, quote(i));
     }
-    const QByteArray msg = message(wire::cmdTypeList, 0, wire::makeExpand(utPriceList) | 5, body);
+    const QByteArray msg = wire::makeMessage(wire::cmdTypeList, 0, wire::makeExpand(utPriceList) | 5, body);
     for (auto _ : state) s.feed(msg);
     state.SetItemsProcessed(state.iterations() * 180);
 }
@@ -133,7 +121,7 @@ void BM_PushedWatchList180(benchmark::State& state)
         e[0] = uint8_t(i);
         wire::encodeDyna(e + 1, false, quote(i));
     }
-    const QByteArray msg = message(wire::cmdDynaInfo, 0, wire::makeExpand(utPriceList, 0) | reqId, body);
+    const QByteArray msg = wire::makeMessage(wire::cmdDynaInfo, 0, wire::makeExpand(utPriceList, 0) | reqId, body);
     for (auto _ : state) s.feed(msg);
     state.SetItemsProcessed(state.iterations() * 180);
 }
@@ -146,7 +134,7 @@ void BM_MarketSnapshot5000(benchmark::State& state)
     QByteArray body(6 + kSecurities * int(wire::kDynaRecordSize), '\0');
     auto* p = reinterpret_cast<uint8_t*>(body.data());
     for (int i = 0; i < kSecurities; ++i) wire::encodeDyna(p + 6 + i * wire::kDynaRecordSize, i == 0, quote(i));
-    const QByteArray msg = message(wire::cmdMktDynaInfo, 0, wire::kPrefixSH, body);
+    const QByteArray msg = wire::makeMessage(wire::cmdMktDynaInfo, 0, wire::kPrefixSH, body);
     for (auto _ : state) s.feed(msg);
     state.SetItemsProcessed(state.iterations() * kSecurities);
 }
@@ -175,7 +163,7 @@ void BM_KLineAnswer10000(benchmark::State& state)
         wire::encodeKLine(p + 3 + i * wire::kKLineRecordSize, r);
     }
     const uint32_t expand = wire::makeExpand(utKLine, s.ds->mbyTag(), 0, uint8_t(krtTypeChange << 5 | 17));
-    const QByteArray msg = message(wire::cmdKLine, 0, expand, body);
+    const QByteArray msg = wire::makeMessage(wire::cmdKLine, 0, expand, body);
     for (auto _ : state) {
         c->mSetKLineAry(7, {});
         c->miKLineReqCount = kBars;

@@ -171,7 +171,7 @@ void DemoServer::pushReinit(const QList<uint16_t>& prefixes)
         wire::st16(reinterpret_cast<uint8_t*>(t), p);
         body.append(t, 2);
     }
-    const QByteArray msg = makeMessage(wire::cmdReInit, 0, 0, body);
+    const QByteArray msg = wire::makeMessage(wire::cmdReInit, 0, 0, body);
     for (auto& c : clients_) send(c.get(), {msg});
 }
 
@@ -248,7 +248,7 @@ void DemoServer::onReadyRead(Client* c)
         if (opt_.faults.error.contains(cmd)) {
             QByteArray b(2, '\0');
             wire::st16(reinterpret_cast<uint8_t*>(b.data()), cmd);
-            out.push_back(makeMessage(wire::cmdError, 0, h.m_nExpandInfo, b));
+            out.push_back(wire::makeMessage(wire::cmdError, 0, h.m_nExpandInfo, b));
         } else {
             c->session->handle(h, body, out);
         }

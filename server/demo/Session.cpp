@@ -17,19 +17,6 @@ namespace demo {
 
 using namespace wire;
 
-QByteArray makeMessage(uint16_t cmd, uint16_t attr, uint32_t expand, QByteArrayView body)
-{
-    QByteArray msg(qsizetype(kHeadSize + size_t(body.size())), Qt::Uninitialized);
-    TCMDHEAD h;
-    h.m_wCmdType = cmd;
-    h.m_wAttr = attr;
-    h.m_nLen = uint32_t(body.size());
-    h.m_nExpandInfo = expand;
-    writeHead(reinterpret_cast<uint8_t*>(msg.data()), h);
-    if (!body.isEmpty()) std::memcpy(msg.data() + kHeadSize, body.data(), size_t(body.size()));
-    return msg;
-}
-
 namespace {
 
 // Little-endian appends.
@@ -432,6 +419,20 @@ bool Session::answerBody(const TCMDHEAD& head, QByteArrayView body, QByteArray& 
 // ---------------------------------------------------------------------------
 // Lists
 
+// One page of a sorted list (33008, 33019): total rows, first row, the
+// number of rows sent, then the rows.
+static void putListPage(QByteArray& out, const Market& m, const std::vector<int>& order, uint16_t first,
+                        uint8_t rows)
+{
+    put16(out, uint16_t(std::min<size_t>(order.size(), 0xFFFF)));
+    put32(out, 0);
+    put16(out, first);
+    put16(out, 0);
+    const size_t n = std::min<size_t>(rows, order.size() > first ? order.size() - first : 0);
+    put8(out, uint8_t(n));
+    putPage(out, m, order, first, rows);
+}
+
 bool Session::typeList(const TCMDHEAD& head, QByteArrayView body, QByteArray& out)
 {
     ByteReader r(body);
@@ -445,13 +446,7 @@ bool Session::typeList(const TCMDHEAD& head, QByteArrayView body, QByteArray& ou
     const SetDef* d = m_.setById(setId);
     if (!d) return false;
     const std::vector<int>& order = sort_->sorted(m_, listKey(setId, -1), d->members, sortField, desc != 0);
-    put16(out, uint16_t(std::min<size_t>(order.size(), 0xFFFF)));
-    put32(out, 0);
-    put16(out, first);
-    put16(out, 0);
-    const size_t n = std::min<size_t>(rows, order.size() > first ? order.size() - first : 0);
-    put8(out, uint8_t(n));
-    putPage(out, m_, order, first, rows);
+    putListPage(out, m_, order, first, rows);
     (void)head;
     return true;
 }
@@ -502,13 +497,7 @@ bool Session::plateMembers(const TCMDHEAD& head, QByteArrayView body, QByteArray
         }
         return true;
     }
-    put16(out, uint16_t(std::min<size_t>(order.size(), 0xFFFF)));
-    put32(out, 0);
-    put16(out, first);
-    put16(out, 0);
-    const size_t n = std::min<size_t>(rows, order.size() > first ? order.size() - first : 0);
-    put8(out, uint8_t(n));
-    putPage(out, m_, order, first, rows);
+    putListPage(out, m_, order, first, rows);
     return true;
 }
 

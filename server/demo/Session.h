@@ -18,8 +18,6 @@ class Market;
 class AccountStore;
 class SortCache;
 
-// One whole message: 12-byte header and body.
-QByteArray makeMessage(uint16_t cmd, uint16_t attr, uint32_t expand, QByteArrayView body);
 
 class Session {
 public:

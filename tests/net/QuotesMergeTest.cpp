@@ -92,18 +92,6 @@ TDateTime dtAt(const QDate& d, int hh, int mm)
     return double(QDate(1899, 12, 30).daysTo(d)) + (hh * 60 + mm) / 1440.0;
 }
 
-QByteArray message(uint16_t cmd, uint16_t attr, uint32_t expand, const QByteArray& body)
-{
-    QByteArray out(int(wire::kHeadSize), '\0');
-    TCMDHEAD h;
-    h.m_wCmdType = cmd;
-    h.m_wAttr = attr;
-    h.m_nLen = uint32_t(body.size());
-    h.m_nExpandInfo = expand;
-    wire::writeHead(reinterpret_cast<uint8_t*>(out.data()), h);
-    return out + body;
-}
-
 QByteArray klineBody(uint8_t period, const QList<TKLINE_RECORD>& bars)
 {
     QByteArray b(3 + bars.size() * int(wire::kKLineRecordSize), '\0');
@@ -201,7 +189,7 @@ TEST_F(QuotesMerge, APartialDayIsFilledToItsEndWithZeroChanges)
         m.m_amount = 100 * (i + 1) * 1000;
         mins.append(m);
     }
-    feed(message(wire::cmdTrend, 0, ctx(utTrend), trendBody(wireAt(QDate(2026, 12, 14), 9, 30), mins)));
+    feed(wire::makeMessage(wire::cmdTrend, 0, ctx(utTrend), trendBody(wireAt(QDate(2026, 12, 14), 9, 30), mins)));
     EXPECT_EQ(rec.trend, 1);
     EXPECT_EQ(c->miMinNum, 120);
     EXPECT_EQ(c->miMinAskCount, 0);
@@ -227,7 +215,7 @@ TEST_F(QuotesMerge, TheMainIndexHasNoAverageUntilItsCompanionArrives)
         mins[i].m_volume = 10 * (i + 1);
         mins[i].m_amount = 1000 * (i + 1);
     }
-    feed(message(wire::cmdTrend, 0, ctx(utTrend), trendBody(wireAt(QDate(2026, 12, 14), 9, 30), mins)));
+    feed(wire::makeMessage(wire::cmdTrend, 0, ctx(utTrend), trendBody(wireAt(QDate(2026, 12, 14), 9, 30), mins)));
     ASSERT_EQ(rec.trend, 1);
     for (int i = 0; i < 241; ++i) EXPECT_EQ(c->MinAry[size_t(i)].msAvgPrice, 0.0f) << i;
 
@@ -236,7 +224,7 @@ TEST_F(QuotesMerge, TheMainIndexHasNoAverageUntilItsCompanionArrives)
     comp[1].m_price = 0;   // copies the previous value
     comp[2].m_price = 1000100;
     comp[2].m_volume = uint8_t(-5);   // signed up/down byte
-    feed(message(wire::cmdTrend, 0, ctx(utTrend, 0, 10), trendBody(0, comp)));
+    feed(wire::makeMessage(wire::cmdTrend, 0, ctx(utTrend, 0, 10), trendBody(0, comp)));
     EXPECT_FLOAT_EQ(c->MinAry[0].msAvgPrice, 9999.0f);
     EXPECT_FLOAT_EQ(c->MinAry[1].msAvgPrice, 9999.0f);
     EXPECT_FLOAT_EQ(c->MinAry[2].msAvgPrice, 10001.0f);
@@ -252,7 +240,7 @@ TEST_F(QuotesMerge, StaleTrendAnswersAreDropped)
     ds->mAskDynaInfo(utTrend, QStringList{"SH600000"}, false);   // the view moved on
     QList<TMIN_RECORD> mins(1);
     mins[0].m_price = 1000;
-    feed(message(wire::cmdTrend, 0, old, trendBody(0, mins)));
+    feed(wire::makeMessage(wire::cmdTrend, 0, old, trendBody(0, mins)));
     EXPECT_EQ(rec.trend, 0);
     EXPECT_EQ(comm("SH600000")->miMinNum, 0);
 }
@@ -266,7 +254,7 @@ TEST_F(QuotesMerge, AnOlderBlockIsPrependedAndAMoveRequestShiftsTheDrawnIndex)
     const QDate d0(2026, 12, 7);
     // The answer of a non-block request: request kind in bits 5-7, period + 10 below.
     ds->mAskKLineInfo("SH600000", 7, 0, krtTypeChange, -3, -1);
-    feed(message(wire::cmdKLine, 0, ctx(utKLine, 0, uint8_t(krtTypeChange << 5 | 17)),
+    feed(wire::makeMessage(wire::cmdKLine, 0, ctx(utKLine, 0, uint8_t(krtTypeChange << 5 | 17)),
                  klineBody(7, {dayBar(d0.addDays(7), 1000), dayBar(d0.addDays(8), 1010), dayBar(d0.addDays(9), 1020)})));
     ASSERT_EQ(c->KLineNums[7], 3);
     EXPECT_EQ(rec.kline.value(0), krtTypeChange);
@@ -275,7 +263,7 @@ TEST_F(QuotesMerge, AnOlderBlockIsPrependedAndAMoveRequestShiftsTheDrawnIndex)
 
     c->KLineDrawedIndex[7] = 4;
     ds->mAskKLineInfo("SH600000", 7, 0, krtMove, -255, wire::dateTimeToWireTime(c->mpKLineArys[7].front().mTime));
-    feed(message(wire::cmdKLine, 0, ctx(utKLine, 0, uint8_t(krtMove << 5 | 17)),
+    feed(wire::makeMessage(wire::cmdKLine, 0, ctx(utKLine, 0, uint8_t(krtMove << 5 | 17)),
                  klineBody(7, {dayBar(d0, 900), dayBar(d0.addDays(1), 910)})));
     ASSERT_EQ(c->KLineNums[7], 5);
     EXPECT_FLOAT_EQ(c->mpKLineArys[7][0].msClose, 9.0f);
@@ -296,9 +284,9 @@ TEST_F(QuotesMerge, AMultiPacketAnswerCompletesOnItsLastPacket)
     const QDate d0(2026, 12, 1);
     ds->mAskKLineInfo("SH600000", 7, 0, krtCmdtChange, -10, -1);
     const uint32_t e = ctx(utKLine, 0, uint8_t(krtCmdtChange << 5 | 17));
-    feed(message(wire::cmdKLine, wire::kAttrMorePackets, e, klineBody(7, {dayBar(d0, 1000), dayBar(d0.addDays(1), 1001)})));
+    feed(wire::makeMessage(wire::cmdKLine, wire::kAttrMorePackets, e, klineBody(7, {dayBar(d0, 1000), dayBar(d0.addDays(1), 1001)})));
     EXPECT_FALSE(c->KLineFirstReqFinished[7]);
-    feed(message(wire::cmdKLine, 0, e, klineBody(7, {dayBar(d0.addDays(2), 1002)})));
+    feed(wire::makeMessage(wire::cmdKLine, 0, e, klineBody(7, {dayBar(d0.addDays(2), 1002)})));
     EXPECT_EQ(c->KLineNums[7], 3);
     EXPECT_TRUE(c->KLineFirstReqFinished[7]);
     EXPECT_TRUE(c->KLineReqFinished[7]) << "3 of 10 bars received";
@@ -311,12 +299,12 @@ TEST_F(QuotesMerge, AnAnswerForAnotherPeriodOrAnOldTagIsDropped)
     ds->mAskKLineInfo("SH600000", 1, 0, krtTypeChange, -3, -1);
     // The view changed to the day period meanwhile.
     ds->mAskKLineInfo("SH600000", 7, 0, krtTypeChange, -3, -1);
-    feed(message(wire::cmdKLine, 0, ctx(utKLine, 0, uint8_t(krtTypeChange << 5 | 11)),
+    feed(wire::makeMessage(wire::cmdKLine, 0, ctx(utKLine, 0, uint8_t(krtTypeChange << 5 | 11)),
                  klineBody(1, {dayBar(QDate(2026, 12, 1), 1000)})));
     EXPECT_EQ(comm("SH600000")->KLineNums[1], 0);
     const uint32_t old = ctx(utKLine, 0, uint8_t(krtTypeChange << 5 | 17));
     ds->mAskDynaInfo(utKLine, QStringList{"SH600000"}, false);
-    feed(message(wire::cmdKLine, 0, old, klineBody(7, {dayBar(QDate(2026, 12, 1), 1000)})));
+    feed(wire::makeMessage(wire::cmdKLine, 0, old, klineBody(7, {dayBar(QDate(2026, 12, 1), 1000)})));
     EXPECT_EQ(comm("SH600000")->KLineNums[7], 0);
     EXPECT_TRUE(rec.kline.isEmpty());
 }
@@ -473,10 +461,10 @@ TEST_F(QuotesMerge, TradeDetailsAppendAndFinishOnTheLastPacket)
     wire::encodeTick(p + 6, t);
     t.m_side = -1;
     wire::encodeTick(p + 6 + wire::kTickRecordSize, t);
-    feed(message(wire::cmdCJMX, wire::kAttrMorePackets, ctx(utCJMX), body));
+    feed(wire::makeMessage(wire::cmdCJMX, wire::kAttrMorePackets, ctx(utCJMX), body));
     EXPECT_EQ(rec.cjmx, 0);
     EXPECT_FALSE(c->mbCJMXReqFinished);
-    feed(message(wire::cmdCJMX, 0, ctx(utCJMX), body.left(6 + int(wire::kTickRecordSize))));
+    feed(wire::makeMessage(wire::cmdCJMX, 0, ctx(utCJMX), body.left(6 + int(wire::kTickRecordSize))));
     EXPECT_EQ(rec.cjmx, 1);
     EXPECT_TRUE(c->mbCJMXReqFinished);
     ASSERT_EQ(c->miCJMXNum, 3);
@@ -491,7 +479,7 @@ TEST_F(QuotesMerge, TradeDetailsAppendAndFinishOnTheLastPacket)
 TEST_F(QuotesMerge, AnEntryPositionEqualToTheCountEndsTheAnswer)
 {
     ds->mAskDynaInfo(utDynaInfo, QStringList{"SH600000", "SZ000002"}, false);
-    feed(message(wire::cmdDynaInfo, 0, ctx(utDynaInfo),
+    feed(wire::makeMessage(wire::cmdDynaInfo, 0, ctx(utDynaInfo),
                  dynaBody(2, {{0, quote(1100)}, {2, quote(1200)}, {1, quote(2100)}})));
     EXPECT_FLOAT_EQ(comm("SH600000")->msNew(), 11.0f);
     EXPECT_FLOAT_EQ(comm("SZ000002")->msNew(), 0.0f);
@@ -503,7 +491,7 @@ TEST_F(QuotesMerge, StaleTagsAndWatchListRequestIdsAreDropped)
     ds->mAskDynaInfo(utDynaInfo, QStringList{"SH600000"}, false);
     const uint32_t old = ctx(utDynaInfo);
     ds->mAskDynaInfo(utDynaInfo, QStringList{"SH600000"}, false);
-    feed(message(wire::cmdDynaInfo, 0, old, dynaBody(1, {{0, quote(1100)}})));
+    feed(wire::makeMessage(wire::cmdDynaInfo, 0, old, dynaBody(1, {{0, quote(1100)}})));
     EXPECT_TRUE(rec.dyna.isEmpty());
 
     ds->mLoadZXGs();
@@ -512,10 +500,10 @@ TEST_F(QuotesMerge, StaleTagsAndWatchListRequestIdsAreDropped)
     ds->mAddZXGNode(false, 0, TZXMember{"SZ000002"});
     ds->mAskZXList(g, false);
     const uint16_t reqId = uint16_t(ds->GetPLReqID() - 1);
-    feed(message(wire::cmdDynaInfo, 0, wire::makeExpand(utPriceList, uint8_t(g)) | uint16_t(reqId - 1),
+    feed(wire::makeMessage(wire::cmdDynaInfo, 0, wire::makeExpand(utPriceList, uint8_t(g)) | uint16_t(reqId - 1),
                  dynaBody(1, {{0, quote(2100)}})));
     EXPECT_EQ(rec.zxList, 0);
-    feed(message(wire::cmdDynaInfo, 0, wire::makeExpand(utPriceList, uint8_t(g)) | reqId, dynaBody(1, {{0, quote(2100)}})));
+    feed(wire::makeMessage(wire::cmdDynaInfo, 0, wire::makeExpand(utPriceList, uint8_t(g)) | reqId, dynaBody(1, {{0, quote(2100)}})));
     EXPECT_EQ(rec.zxList, 1);
     EXPECT_FLOAT_EQ(comm("SZ000002")->msNew(), 21.0f);
 }
@@ -527,7 +515,7 @@ TEST_F(QuotesMerge, AskListPositionsStayPutWhenCodesAreAdded)
     // A code sorting before the first one must not take its position.
     ds->mAskDynaInfo(QStringLiteral("SH600000"));
     EXPECT_EQ(ds->mAskCodeIndex(QStringLiteral("SZ000002")), 0);
-    feed(message(wire::cmdDynaInfo, 0, first, dynaBody(1, {{0, quote(2300)}})));
+    feed(wire::makeMessage(wire::cmdDynaInfo, 0, first, dynaBody(1, {{0, quote(2300)}})));
     ASSERT_EQ(rec.dyna2.size(), 1);
     EXPECT_EQ(rec.dyna2[0], comm("SZ000002"));
     EXPECT_FLOAT_EQ(comm("SZ000002")->msNew(), 23.0f);
@@ -556,7 +544,7 @@ TEST_F(QuotesMerge, APriceListNamesItsRowsBySecurityId)
     };
     row(0, wire::kPrefixSZ, 1, 2500);
     row(1, wire::kPrefixSH, 1, 1250);
-    feed(message(wire::cmdTypeList, 0, wire::makeExpand(utPriceList) | 9, body));
+    feed(wire::makeMessage(wire::cmdTypeList, 0, wire::makeExpand(utPriceList) | 9, body));
     ASSERT_EQ(rec.priceList, 1);
     ASSERT_EQ(rec.lastList.size(), 2);
     EXPECT_EQ(rec.lastList[0], comm("SZ000002"));
@@ -582,7 +570,7 @@ TEST_F(QuotesMerge, GuestDefaultGroupsAndAWatchListDownloadKeepUnknownMembers)
     wire::st64(p + 3, 7);
     wire::encodeWatchMember(p + 44, wire::WatchMember{"SH600000", 20261201, 9.5f, 200});
     wire::encodeWatchMember(p + 44 + wire::kWatchMemberSize, wire::WatchMember{"NY000777", 0, 0, 0});
-    feed(message(wire::cmdDownloadGroup, 0, 0, body));
+    feed(wire::makeMessage(wire::cmdDownloadGroup, 0, 0, body));
     EXPECT_EQ(rec.downloads, QList<int>{0});
     const TCusPlank& g = ds->FZXGs()[0];
     ASSERT_EQ(g.mMembers.size(), 1);
@@ -596,10 +584,10 @@ TEST_F(QuotesMerge, GuestDefaultGroupsAndAWatchListDownloadKeepUnknownMembers)
     QByteArray up(11, '\0');
     up[0] = 1;
     wire::st64(reinterpret_cast<uint8_t*>(up.data()) + 1, 9);
-    feed(message(wire::cmdUploadGroup, 0, 0, up));
+    feed(wire::makeMessage(wire::cmdUploadGroup, 0, 0, up));
     EXPECT_EQ(ds->FZXGs()[0].mui64Ver, 7);
     up[0] = 0;
-    feed(message(wire::cmdUploadGroup, 0, 0, up));
+    feed(wire::makeMessage(wire::cmdUploadGroup, 0, 0, up));
     EXPECT_EQ(ds->FZXGs()[0].mui64Ver, 9);
     EXPECT_EQ(rec.uploads, (QList<int>{1, 0}));
 }
@@ -663,13 +651,13 @@ TEST_F(QuotesMerge, ASnapshotAppliesByPositionAndNotifiesWhenNoMarketRequestIsLe
     wire::st32(p + 2, 0xABCD);
     wire::encodeDyna(p + 6, true, quote(310000));
     wire::encodeDyna(p + 6 + wire::kDynaRecordSize, false, quote(1150));
-    feed(message(wire::cmdMktDynaInfo, 0, wire::kPrefixSH, body));
+    feed(wire::makeMessage(wire::cmdMktDynaInfo, 0, wire::kPrefixSH, body));
     EXPECT_EQ(rec.mktDyna, 0);
     EXPECT_FLOAT_EQ(comm("SH600000")->msNew(), 11.5f);
     EXPECT_FLOAT_EQ(comm("SH000001")->msNew(), 3100.0f);
     EXPECT_EQ(ds->mcSHMarketDynaCRC, 0xABCDu);
     // A snapshot holding fewer records than the exchange has securities.
-    feed(message(wire::cmdMktDynaInfo, 0, wire::kPrefixSZ, body.left(6 + int(wire::kDynaRecordSize))));
+    feed(wire::makeMessage(wire::cmdMktDynaInfo, 0, wire::kPrefixSZ, body.left(6 + int(wire::kDynaRecordSize))));
     EXPECT_EQ(rec.mktDyna, 1);
     EXPECT_EQ(ds->mMarketAskCount(), 0);
     EXPECT_FLOAT_EQ(comm("SZ000002")->msNew(), 0.0f);
@@ -689,7 +677,7 @@ TEST_F(QuotesMerge, OnlyTheNewestThirtyShortNoticesAreKept)
             wire::st16(e + 5, 1000);
             wire::st32(e + 7, uint32_t(firstValue + i));
         }
-        return message(wire::cmdShortNotice, 0, 0, body);
+        return wire::makeMessage(wire::cmdShortNotice, 0, 0, body);
     };
     feed(answer(20, 0));
     feed(answer(20, 100));
@@ -714,7 +702,7 @@ TEST_F(QuotesMerge, CatalogDownloadsSetTheOrderTextAndAddUpdateOrRemoveMembers)
         p[2] = group;
         wire::st64(p + 3, uint64_t(ver));
         std::memcpy(p + 11, name.constData(), size_t(name.size()));
-        return message(wire::cmdDownloadGroup, 0, wire::kCatalogExpandBase + asked, body + text);
+        return wire::makeMessage(wire::cmdDownloadGroup, 0, wire::kCatalogExpandBase + asked, body + text);
     };
     feed(answer(0, 0, 12, "", "3,1"));
     EXPECT_EQ(ds->FCtlg().mstrOder, QStringLiteral("3,1"));
@@ -774,10 +762,10 @@ TEST_F(QuotesMerge, ANoticeIsPassedOnAndItsIdRemembered)
     std::memcpy(p + 584, "http://x/p.png", 14);
     QByteArray none = body;
     none[0] = 1;
-    feed(message(wire::cmdNotice, 0, 0, none));
+    feed(wire::makeMessage(wire::cmdNotice, 0, 0, none));
     EXPECT_TRUE(rec.notices.isEmpty());
     EXPECT_EQ(ds->mcNoticeID, 0u);
-    feed(message(wire::cmdNotice, 0, 0, body));
+    feed(wire::makeMessage(wire::cmdNotice, 0, 0, body));
     ASSERT_EQ(rec.notices.size(), 1);
     EXPECT_EQ(rec.notices[0], QStringLiteral("维护通知|body|http://x/p.png|http://x/l"));
     EXPECT_EQ(ds->mcNoticeID, 41u);

@@ -443,4 +443,12 @@ void writeHead(uint8_t* dst, const TCMDHEAD& head)
     st32(dst + 8, head.m_nExpandInfo);
 }
 
+QByteArray makeMessage(uint16_t cmd, uint16_t attr, uint32_t expand, QByteArrayView body)
+{
+    QByteArray msg(qsizetype(kHeadSize + size_t(body.size())), Qt::Uninitialized);
+    writeHead(reinterpret_cast<uint8_t*>(msg.data()), TCMDHEAD{cmd, attr, uint32_t(body.size()), expand});
+    if (!body.isEmpty()) std::memcpy(msg.data() + kHeadSize, body.data(), size_t(body.size()));
+    return msg;
+}
+
 }  // namespace wire

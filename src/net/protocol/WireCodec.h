@@ -196,5 +196,7 @@ uint16_t ownClientVersion();
 // than 12 bytes arrived or when the header claims more body than delivered.
 bool readHead(const uint8_t* data, size_t delivered, TCMDHEAD& head);
 void writeHead(uint8_t* dst, const TCMDHEAD& head);
+// A whole message: its header (m_nLen = the body's size) and the body.
+QByteArray makeMessage(uint16_t cmd, uint16_t attr, uint32_t expand, QByteArrayView body);
 
 }  // namespace wire
