@@ -8,6 +8,11 @@
 namespace {
 int64_t gFrameCounter = 0;
 TDataService* gDataService = nullptr;
+TQxBaseFrame::TNavigator& navigator()
+{
+    static TQxBaseFrame::TNavigator n;
+    return n;
+}
 }  // namespace
 
 TQxBaseFrame::TQxBaseFrame(QWidget* AOwner) : QFrame(AOwner)
@@ -29,6 +34,17 @@ void TQxBaseFrame::mFree(TQxBaseFrame* AFrame)
 
 void TQxBaseFrame::SetDataService(TDataService* ADs) { gDataService = ADs; }
 TDataService* TQxBaseFrame::DataService() { return gDataService; }
+void TQxBaseFrame::SetNavigator(TNavigator ANavigator) { navigator() = std::move(ANavigator); }
+
+bool TQxBaseFrame::Navigate(const TGotoRequest& ARequest)
+{
+    if (!navigator()) {
+        qWarning("navigation to page type %d asked with no main window", int(ARequest.meNextType));
+        return false;
+    }
+    navigator()(ARequest);
+    return true;
+}
 
 void TQxBaseFrame::mInitDefaults()
 {

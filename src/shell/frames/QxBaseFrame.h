@@ -23,6 +23,22 @@ class TCommodity;
 class TDataService;
 struct TSavedCmdtRecord;
 
+// A navigation a page asks for (a row opened, F5, a period label...). The
+// main window carries it out with the same meaning as its mGoTo.
+struct TGotoRequest {
+    TGotoType meGoto = gtNormal;
+    TChildType meNextType = ctHomePage;
+    int miExc = -1;
+    uint16_t mwID = 0xFFFF;
+    int miSetIdx = -1;
+    TSortType meSortType = stNoSort;
+    TFieldID meSortField = TFieldID(0);
+    uint16_t mwTotal = 0;
+    uint16_t mwPos = 0;
+    int miPeriod = -1;
+    int miTabIndex = -1;
+};
+
 class TQxBaseFrame : public QFrame {
     Q_OBJECT
 public:
@@ -45,6 +61,11 @@ public:
     // The data service every frame asks through (set once by the program).
     static void SetDataService(TDataService* ADs);
     static TDataService* DataService();
+    // Who carries out the navigations pages ask for (the main window).
+    using TNavigator = std::function<void(const TGotoRequest&)>;
+    static void SetNavigator(TNavigator ANavigator);
+    // Asks for a navigation; false (and a log line) when nobody listens.
+    static bool Navigate(const TGotoRequest& ARequest);
 
     // --- fields -------------------------------------------------------------
     int64_t miID = 0;
