@@ -641,6 +641,11 @@ void TMainFrm::mDispKLineInfo(TCommodity* comm, TKLineReqTpye kind)
 {
     if (mCurrChild) mCurrChild->mDispKLineInfo(comm, kind);
 }
+void TMainFrm::mDispHistoryTrendInfo(TCommodity* copy, bool hasReturn)
+{
+    if (mCurrChild) mCurrChild->mDispHistoryTrendInfo(copy, hasReturn);
+}
+
 void TMainFrm::mDispCJMX(TCommodity* comm)
 {
     if (mCurrChild) mCurrChild->mDispCJMX(comm);

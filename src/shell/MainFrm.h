@@ -92,6 +92,7 @@ public:
     void mDispDynaInfo(TCommodity* comm, const TSavedCmdtRecord& saved) override;
     void mDispTrendInfo(TCommodity* comm) override;
     void mDispKLineInfo(TCommodity* comm, TKLineReqTpye kind) override;
+    void mDispHistoryTrendInfo(TCommodity* copy, bool hasReturn) override;
     void mDispCJMX(TCommodity* comm) override;
     void mDispFundInfo(TCommodity* comm) override;
     void mDispZSOffer() override;

@@ -101,6 +101,7 @@ public:
     virtual void mDispDynaInfo(TCommodity* ACommodity, const TSavedCmdtRecord& ASavedCmdt) {}
     virtual void mDispTrendInfo(TCommodity* ACommodity) {}
     virtual void mDispKLineInfo(TCommodity* ACommodity, TKLineReqTpye AReturnType) {}
+    virtual void mDispHistoryTrendInfo(TCommodity* ACopy, bool AHasReturn) {}
     virtual void mDispCJMX(TCommodity* ACommodity) {}
     virtual void mDispPriceList(const QList<TCommodity*>& CommList, uint16_t wReqID, uint16_t wTotalCnt,
                                 uint16_t wPos, uint8_t byNum, int iSetIndex, int iTabIndex) {}
