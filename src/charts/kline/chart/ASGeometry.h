@@ -4,7 +4,10 @@
 
 #include "model/CommodityRecords.h"
 
+#include <array>
 #include <vector>
+
+class TCommodity;
 
 struct TASBarGeometry {
     // Body width and gap against the reference width; when the body width
@@ -41,4 +44,8 @@ struct TASViewData {
     int miPeriod = 7;              // period code of the bars
     int miCQTag = 0;               // 0 none, 1 forward, 2 backward adjustment
     bool mbHideInd = false;        // "隐藏指标线"
+    // Overlay securities of the view (slots 0..2 chosen by the user, slot 3
+    // taken by "飞龙在天") and their adjusted bars of the same period.
+    std::array<TCommodity*, 4> mOverlyCmdts{};
+    std::array<const std::vector<TKLineInfo>*, 4> mOverlyBars{};
 };
