@@ -27,7 +27,10 @@
 
 class TCommodity;
 
+#ifndef VELMORA_TSORTTYPE_DEFINED
+#define VELMORA_TSORTTYPE_DEFINED
 enum TSortType : uint8_t { stNoSort = 0, stDescend = 1, stAscend = 2 };
+#endif
 
 // A header click: on the sort column the type cycles
 // stNoSort -> stDescend -> stAscend -> stNoSort; on another column the list

@@ -1,0 +1,146 @@
+// The live price list: one pushed window of 180 rows applied to the page
+// (cell texts, flash marks, a fading step) and the visible rows repainted,
+// and the repaint alone. Every price changes on every push, the worst case
+// for the flashing cells. Has its own application object (offscreen).
+#include "lists/pages/PriceListFrame.h"
+#include "model/Commodity.h"
+#include "net/DataService.h"
+
+#include <QApplication>
+#include <QPixmap>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+namespace {
+
+constexpr int kSecurities = 5000;
+constexpr int kWindow = 180;
+constexpr int kScreenRows = 40;
+
+QApplication& app()
+{
+    static int argc = 1;
+    static char name[] = "bench_pricelist";
+    static char* argv[] = {name, nullptr};
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    static QApplication instance(argc, argv);
+    return instance;
+}
+
+TExcInfo exchange()
+{
+    TExcInfo e;
+    e.miExc = 0;
+    e.mwPrefix = wire::kPrefixSH;
+    e.mwMarketAttr = kMarketAttrVol | kMarketAttrAmt;
+    e.mbyDynaBSNum = 5;
+    e.mpTradeTime = {TTradeTime{{{930, 1130}, {1300, 1500}}}};
+    e.mcDate = 20261214;
+    return e;
+}
+
+// The usual stock columns: row number, name, code and the quote fields.
+QList<TField> columns()
+{
+    const TFieldID ids[] = {fidXH,  fidName, fidCode, fidXJ,  fidZhangFu, fidZhangDie, fidZLJLR, fidZhangSu,
+                            fidXS,  fidZongShou, fidLB, fidHSL, fidZE,     fidZuoShou,  fidJK,    fidZG,
+                            fidZuiDi, fidJJ, fidZhenFu, fidWBuyJ};
+    QList<TField> cols;
+    for (TFieldID id : ids) {
+        TField f;
+        f.meID = id;
+        f.mstrName = QStringLiteral("列%1").arg(int(id));
+        f.mstrFontName = QStringLiteral("宋体");
+        f.miFontSize = 12;
+        f.miWidth = id == fidName ? 80 : 70;
+        f.mbyNetField = uint8_t(id);
+        cols.append(f);
+    }
+    return cols;
+}
+
+struct Setup {
+    Setup()
+    {
+        app();
+        ds = std::make_unique<TDataService>(dir.path(), QStringLiteral("/nonexistent/libNetDLL.so"));
+        ds->mRegistry().mLoadMarketBase({exchange()});
+        QList<TCODE_RECORD> table;
+        for (int i = 0; i < kSecurities; ++i) {
+            TCODE_RECORD r;
+            r.m_code = QByteArray::number(600000 + i);
+            r.m_name = QStringLiteral("浦发银行%1").arg(i % 100).toUtf8();
+            r.m_type = ctSTOCK;
+            r.m_prec = 2;
+            r.m_volUnit = 100;
+            r.m_lastClose = 1000 + uint32_t(i % 500);
+            table.append(r);
+        }
+        ds->mRegistry().mLoadCodeTable(0, table);
+        TPLFieldSets& sets = ds->mDocs().FPLFieldSets;
+        sets.FPLCusFields[lftStock] = columns();
+        sets.FPLFixedColCnt[lftStock] = 3;
+        TQxBaseFrame::SetDataService(ds.get());
+        frame = TQxBaseFrame::mMake<TPriceListFrame>(nullptr);
+        frame->resize(1600, plpage::kHeaderHeight + kScreenRows * plpage::kRowHeight + 24);
+        frame->show();
+        const QList<TCommodity*>* all = ds->mRegistry().mGetCommList(0);
+        for (int i = 0; i < kWindow; ++i) {
+            TCommodity* c = all->at(i);
+            c->set_msOpen(10.0f);
+            c->set_msHigh(10.5f);
+            c->set_msLow(9.5f);
+            c->set_mi64Volume(100000 + i);
+            c->set_mi64Amount(100000000 + i);
+            window.append(c);
+        }
+        frame->mwReqID = 5;
+    }
+    // New prices for the whole window (AStep alternates them).
+    void move(int64_t AStep)
+    {
+        for (int i = 0; i < window.size(); ++i)
+            window[i]->set_msNew(10.0f + float(i % 50) / 100 + float(AStep & 1) / 100);
+    }
+    QTemporaryDir dir;
+    std::unique_ptr<TDataService> ds;
+    TPriceListFrame* frame = nullptr;
+    QList<TCommodity*> window;
+};
+
+Setup& setup()
+{
+    static Setup s;
+    return s;
+}
+
+void BM_PushedWindowApplyAndRepaint(benchmark::State& state)
+{
+    Setup& s = setup();
+    QPixmap target(s.frame->Grid()->size());
+    int64_t step = 0;
+    s.move(step);
+    s.frame->mDispPriceList(s.window, 5, kSecurities, 0, kWindow, -1, -1);
+    for (auto _ : state) {
+        s.move(++step);
+        s.frame->mDispPriceList(s.window, 5, kSecurities, 0, kWindow, -1, -1);
+        s.frame->Grid()->render(&target);
+    }
+    state.counters["visible_rows"] = s.frame->miGridRowCapa;
+    state.counters["columns"] = s.frame->ColCount();
+}
+BENCHMARK(BM_PushedWindowApplyAndRepaint)->Unit(benchmark::kMillisecond);
+
+void BM_RepaintVisibleRows(benchmark::State& state)
+{
+    Setup& s = setup();
+    QPixmap target(s.frame->Grid()->size());
+    s.frame->mDispPriceList(s.window, 5, kSecurities, 0, kWindow, -1, -1);
+    for (auto _ : state) s.frame->Grid()->render(&target);
+}
+BENCHMARK(BM_RepaintVisibleRows)->Unit(benchmark::kMillisecond);
+
+}  // namespace
