@@ -77,23 +77,46 @@ void BM_TrendFullRedraw(benchmark::State& state)
 }
 BENCHMARK(BM_TrendFullRedraw)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond);
 
-void BM_TrendMinuteUpdate(benchmark::State& state)
+// The update after one pushed quote: the last minute's price and volume
+// change, and every tenth quote opens a new minute. The chart redraws only
+// the columns from the last minute on (mDrawDynUpdate).
+void minuteUpdate(benchmark::State& state, bool whole)
 {
     Scene s(int(state.range(0)));
     s.full();
     TCommodity& c = s.main;
     const int base = c.miMinNum;
     int n = 0;
+    int64_t partial = 0;
     for (auto _ : state) {
-        // One more minute arrives (cycling over the last 40 slots of the day).
-        c.miMinNum = base + (n++ % 40) + 1;
-        c.MinAry[size_t(c.miMinNum - 1)] = c.MinAry[size_t(c.miMinNum - 2)];
+        if (c.miMinNum >= int(c.MinAry.size())) {
+            state.PauseTiming();
+            c.miMinNum = base;
+            s.full();
+            state.ResumeTiming();
+        }
+        if (++n % 10 == 0) {
+            c.MinAry[size_t(c.miMinNum)] = c.MinAry[size_t(c.miMinNum - 1)];
+            ++c.miMinNum;
+        }
+        TMinInfo& m = c.MinAry[size_t(c.miMinNum - 1)];
+        m.msPrice = float(10.0 * (1 + 0.02 * std::sin(n / 3.0)));
+        m.mcNewVol = uint32_t(1000 + (n % 10) * 100);
         s.g.mCalcBeforeDraw();
+        if (whole) s.g.mInvalidateDrawn();
         s.g.mDrawDynUpdate();
+        partial += s.g.mLastUpdateWasPartial() ? 1 : 0;
         benchmark::DoNotOptimize(s.g.mBitmap.constBits());
     }
+    state.counters["partial"] = benchmark::Counter(double(partial), benchmark::Counter::kAvgIterations);
 }
+
+void BM_TrendMinuteUpdate(benchmark::State& state) { minuteUpdate(state, false); }
 BENCHMARK(BM_TrendMinuteUpdate)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond);
+
+// The same update with the moving layers redrawn whole, for comparison.
+void BM_TrendMinuteUpdateWhole(benchmark::State& state) { minuteUpdate(state, true); }
+BENCHMARK(BM_TrendMinuteUpdateWhole)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -321,7 +322,7 @@ void TTrendGraphics::mDrawLayer(TQxTrendBaseGraphic* ALayer, const QRect& ARect,
     ALayer->SetRect(ARect);
     ALayer->SetGraphics(AGraphics);
     AGraphics->save();
-    AGraphics->setClipRect(ARect);
+    AGraphics->setClipRect(mDrawClip.isEmpty() ? ARect : ARect & mDrawClip);
     ALayer->Draw();
     AGraphics->restore();
     ALayer->SetGraphics(nullptr);
@@ -341,6 +342,9 @@ void TTrendGraphics::mDrawCenterVolRect(QPainter* g) { mDrawLayer(mVolGraphic.ge
 
 void TTrendGraphics::mDraw()
 {
+    FDrawnValid = false;
+    FLastPartial = false;
+    FLastDrawn = mBitmap.rect();
     if (mBitmap.isNull()) return;
     mBitmap.fill(Qt::black);
     if (!FCommodity) return;
@@ -353,20 +357,211 @@ void TTrendGraphics::mDraw()
     mDrawCenterTitleRect(&p);
     mDrawCenterVolRect(&p);
     mDrawBottomTimeRect(&p);
+    mRememberDrawn();
 }
 
 void TTrendGraphics::mDrawDynUpdate()
 {
+    FLastPartial = false;
+    FLastDrawn = QRect();
     if (mBitmap.isNull() || !FCommodity) return;
     if (FCommodity->miTimeCount < FCommodity->miMinDays) return;
+    if (mDrawPartial()) {
+        FLastPartial = true;
+        mRememberDrawn();
+        return;
+    }
     QPainter p(&mBitmap);
-    for (const QRect& r : {mCenterTrendRect, mCenterVolRect, mTopTitleRect, mLeftPriceRect, mRightRatioRect})
-        if (!r.isEmpty()) p.fillRect(r, Qt::black);
+    for (const QRect& r : {mCenterTrendRect, mCenterVolRect, mTopTitleRect, mLeftPriceRect, mRightRatioRect,
+                           mCenterTitleRect})
+        if (!r.isEmpty()) {
+            p.fillRect(r, Qt::black);
+            FLastDrawn |= r;
+        }
     mDrawCenterTrend(&p);
     mDrawCenterVolRect(&p);
     mDrawTopTitleRect(&p);
     mDrawLeftPriceRect(&p);
     mDrawRightRatioRect(&p);
+    // The strip shows the last minute unless the crosshair holds one.
+    mDrawCenterTitleRect(&p);
+    mRememberDrawn();
+}
+
+namespace {
+
+// The minute values a drawing shows of one point.
+bool sameMinute(const TMinInfo& a, const TMinInfo& b)
+{
+    return a.msPrice == b.msPrice && a.msAvgPrice == b.msAvgPrice && a.mcNewVol == b.mcNewVol
+           && a.mcOpenInterest == b.mcOpenInterest && a.miUpDownPercent == b.miUpDownPercent;
+}
+
+// Drawn points of an overlay: its last day, at most one day of the main
+// security's slots.
+int overlayPoints(const TCommodity& o, int totalMins)
+{
+    if (o.MinAry.empty() || !o.TradeTime()) return 0;
+    const int daySlots = tradeSlots(*o.TradeTime());
+    const int ocount = qBound(0, o.miMinNum, int(o.MinAry.size()));
+    const int from = qMax(0, o.miTimeCount - 1) * daySlots;
+    return qMax(0, std::min({ocount - from, totalMins + 1, daySlots}));
+}
+
+int overlayFrom(const TCommodity& o) { return qMax(0, o.miTimeCount - 1) * tradeSlots(*o.TradeTime()); }
+
+}  // namespace
+
+TTrendGraphics::TDrawnState TTrendGraphics::mCurrentState() const
+{
+    TDrawnState s;
+    s.size = mBitmap.size();
+    s.trend = mCenterTrendRect;
+    s.vol = mCenterVolRect;
+    s.title = mTopTitleRect;
+    s.volTitle = mCenterTitleRect;
+    s.comm = FCommodity;
+    s.overlying = mbOverlying;
+    if (mbOverlying)
+        for (size_t i = 0; i < mOverlyCommodities.size(); ++i) {
+            s.overlays[i] = mOverlyCommodities[i];
+            s.overlayScales[i] = mOverlyCommodities[i] ? mOverlyCommodities[i]->msOverlyScale : 0;
+        }
+    s.unit = msUnit;
+    s.scale = msScale;
+    s.yesClose = msYesClose;
+    s.middle = msMiddlePrice;
+    s.minWidth = msMinWidth;
+    s.trendStep = msTrendInteverHeight;
+    s.volStep = msVolInteverHeight;
+    s.maxVol = mcMaxVol;
+    s.maxCC = mcMaxCCVol;
+    s.minCC = mcMinCCVol;
+    s.lines = miHorTrendLineCount;
+    s.volLines = miHorVolLineCount;
+    s.start = mStartPoint();
+    s.origin = mOriginPoint();
+    s.timeCount = FCommodity ? FCommodity->miTimeCount : 0;
+    s.marks = int(mTimeMarks.size());
+    s.totalMins = miTotalMins;
+    s.days = miDaysCount;
+    s.auction = mShowsAuction();
+    s.ransom = FCommodity && FCommodity->mbIsRansom();
+    s.mainIndex = mIsMainIndex();
+    s.coord = mCoordProperty;
+    s.style = mOwerFrameStyle;
+    return s;
+}
+
+std::array<int, 4> TTrendGraphics::mSeriesCounts() const
+{
+    std::array<int, 4> n{};
+    n[0] = qMax(0, mMinuteCount() - mStartPoint());
+    if (mbOverlying)
+        for (size_t i = 0; i < mOverlyCommodities.size(); ++i) {
+            const TCommodity* o = mOverlyCommodities[i];
+            if (!o || o->MinAry.empty() || !o->TradeTime()) break;
+            n[i + 1] = overlayPoints(*o, miTotalMins);
+        }
+    return n;
+}
+
+std::vector<double> TTrendGraphics::mTitleKey() const
+{
+    std::vector<double> key;
+    if (!FCommodity || mOwerFrameStyle == fsHistory) return key;
+    const TCommodity& c = *FCommodity;
+    key = {double(mOwerFrameStyle), c.msNew(), c.msLastClose(), double(c.mcUp(0)), double(c.mcPlane(0)),
+           double(c.mcDown(0))};
+    for (const TCommodity* o : mOverlyCommodities) {
+        key.push_back(double(reinterpret_cast<quintptr>(o)));
+        if (o) key.push_back(o->msRisePercent());
+    }
+    return key;
+}
+
+void TTrendGraphics::mRememberDrawn()
+{
+    FTitleKey = mTitleKey();
+    FDrawn = mCurrentState();
+    FDrawnCounts = mSeriesCounts();
+    FDrawnValid = FCommodity != nullptr;
+    // The last drawn point of each series, to tell an updated last minute.
+    FDrawnLast = {};
+    if (!FCommodity) return;
+    if (FDrawnCounts[0] > 0) FDrawnLast[0] = FCommodity->MinAry[size_t(mStartPoint() + FDrawnCounts[0] - 1)];
+    for (size_t i = 0; i < 3; ++i)
+        if (FDrawnCounts[i + 1] > 0) {
+            const TCommodity& o = *mOverlyCommodities[i];
+            FDrawnLast[i + 1] = o.MinAry[size_t(overlayFrom(o) + FDrawnCounts[i + 1] - 1)];
+        }
+}
+
+bool TTrendGraphics::mDrawPartial()
+{
+    if (!FDrawnValid || mBitmap.format() != QImage::Format_ARGB32_Premultiplied) return false;
+    if (!(mCurrentState() == FDrawn)) return false;
+    const TCommodity& c = *FCommodity;
+    const std::array<int, 4> counts = mSeriesCounts();
+    const int start = mStartPoint();
+    const int lastDay = qMax(0, c.miTimeCount - 1) * (miTotalMins + 1);
+    // First point on the x axis whose value may differ from the drawing.
+    constexpr int kNone = std::numeric_limits<int>::max();
+    int first = kNone;
+    for (size_t s = 0; s < counts.size(); ++s) {
+        const int old = FDrawnCounts[s], now = counts[s];
+        if (now < old) return false;   // the data went back: draw anew
+        if (now == 0) continue;
+        const TCommodity& sc = s == 0 ? c : *mOverlyCommodities[s - 1];
+        const int base = s == 0 ? start : overlayFrom(sc);
+        int k;
+        if (old == 0) k = 0;
+        else if (now > old || !sameMinute(sc.MinAry[size_t(base + old - 1)], FDrawnLast[s])) k = old - 1;
+        else continue;
+        first = std::min(first, (s == 0 ? start : lastDay) + k);
+    }
+    QRect dirty;
+    if (first != kNone) {
+        // Columns from the segment before the first changed point on. The
+        // lines are drawn pixel by pixel from each segment alone, so redrawing
+        // every segment and bar that reaches these columns gives the pixels of
+        // a whole drawing. Segment (p, p+1) covers the columns round(x(p)) to
+        // round(x(p+1)); the bar of p stands in column floor(x(p)).
+        auto round = [](double x) { return int(std::floor(x + 0.5)); };
+        const int cs = int(std::floor(mXOfPoint(first - 1)));
+        int j = first - 1;
+        while (j > first - 4096 && round(mXOfPoint(j)) >= cs) --j;
+        int leftmost = mCenterTrendRect.left() + 2;
+        if (round(mXOfPoint(j)) >= cs) return false;
+        if (mShowsAuction()) leftmost += int(std::ceil((miAuctionMins + 1) * msMinWidth + 1)) + 2;
+        if (cs < leftmost) return false;
+        miDrawFrom = j;
+        mDrawClip = QRect(cs, 0, mBitmap.width() - cs, mBitmap.height());
+        QPainter p(&mBitmap);
+        for (const QRect& r : {mCenterTrendRect, mCenterVolRect}) {
+            const QRect d = r & mDrawClip;
+            if (d.isEmpty()) continue;
+            p.fillRect(d, Qt::black);
+            dirty |= d;
+        }
+        mDrawCenterTrend(&p);
+        mDrawCenterVolRect(&p);
+        miDrawFrom = -1;
+        mDrawClip = QRect();
+    }
+    QPainter p(&mBitmap);
+    // The title strip only when what it shows changed.
+    std::vector<double> key = mTitleKey();
+    const bool title = key.empty() || key != FTitleKey;
+    for (const QRect& r : {title ? mTopTitleRect : QRect(), mCenterTitleRect})
+        if (!r.isEmpty()) {
+            p.fillRect(r, Qt::black);
+            dirty |= r;
+        }
+    if (title) mDrawTopTitleRect(&p);
+    mDrawCenterTitleRect(&p);
+    FLastDrawn = dirty;
+    return true;
 }
 
 void TTrendGraphics::Paint(QPainter& ATarget) const { ATarget.drawImage(0, 0, mBitmap); }

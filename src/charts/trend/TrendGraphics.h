@@ -7,6 +7,7 @@
 
 #include "charts/trend/QxBaseGraphic.h"
 #include "charts/trend/TrendMinutes.h"
+#include "model/CommodityRecords.h"
 
 #include <QFont>
 #include <QImage>
@@ -68,7 +69,17 @@ public:
     void mCalcBeforeDraw();
     void mCalcAllTimePoint();
     void mDraw();
+    // Redraws what a new quote changes: trend, volume, both title strips and
+    // the axes. When nothing but the minutes at the end changed since the
+    // last drawing, only the columns from the last changed minute on are
+    // redrawn, giving the same pixels as a full drawing.
     void mDrawDynUpdate();
+    // Image area the last mDraw / mDrawDynUpdate changed.
+    QRect mLastDrawnRect() const { return FLastDrawn; }
+    // The next mDrawDynUpdate redraws its layers whole (after the image was
+    // changed from outside).
+    void mInvalidateDrawn() { FDrawnValid = false; }
+    bool mLastUpdateWasPartial() const { return FLastPartial; }
     void mDrawTopTitleRect(QPainter* AGraphics = nullptr);
     void mDrawBottomTimeRect(QPainter* AGraphics = nullptr);
     void mDrawLeftPriceRect(QPainter* AGraphics = nullptr);
@@ -156,6 +167,12 @@ public:
     bool mbThumbnail = false;
     std::vector<TTimeMark> mTimeMarks;
 
+    // While a partial update runs: the first minute point whose segments are
+    // redrawn and the image columns being redrawn (the layers paint only
+    // there). -1 and empty otherwise.
+    int miDrawFrom = -1;
+    QRect mDrawClip;
+
     // --- helpers shared by the layers -------------------------------------------
     int mHalf() const { return (miHorTrendLineCount + 1) / 2; }
     double mBase() const { return mCoordProperty == cordOcc ? msMiddlePrice : msYesClose; }
@@ -178,6 +195,37 @@ private:
         bool bold;
     };
     mutable std::deque<std::pair<FontKey, QFont>> FFonts;   // stable references
+    // What the last drawing of the moving layers depended on, besides the
+    // minutes at the end of each series.
+    struct TDrawnState {
+        QSize size;
+        QRect trend, vol, title, volTitle;
+        const TCommodity* comm = nullptr;
+        std::array<const TCommodity*, 3> overlays{};
+        std::array<float, 3> overlayScales{};
+        double unit = 0, scale = 0, yesClose = 0, middle = 0, minWidth = 0, trendStep = 0, volStep = 0;
+        uint32_t maxVol = 0, maxCC = 0, minCC = 0;
+        int lines = 0, volLines = 0, start = 0, origin = 0, timeCount = 0, marks = 0, totalMins = 0;
+        uint8_t days = 0;
+        bool auction = false, overlying = false, ransom = false, mainIndex = false;
+        TZSGraphCoord coord = cordPrice;
+        TFrameStyle style = fsNormal;
+        bool operator==(const TDrawnState&) const = default;
+    };
+    TDrawnState mCurrentState() const;
+    // Minute points drawn of each series: the main security, then the overlays.
+    std::array<int, 4> mSeriesCounts() const;
+    bool mDrawPartial();
+    // The quote values the title strip shows (empty when it shows minutes).
+    std::vector<double> mTitleKey() const;
+    std::vector<double> FTitleKey;
+    void mRememberDrawn();
+    bool FDrawnValid = false;
+    TDrawnState FDrawn;
+    std::array<int, 4> FDrawnCounts{};
+    std::array<TMinInfo, 4> FDrawnLast{};
+    QRect FLastDrawn;
+    bool FLastPartial = false;
     const QFont& mFont(const QString& face, int pt, bool bold) const;
     void mInitialize();
     void mDrawLayer(TQxTrendBaseGraphic* ALayer, const QRect& ARect, QPainter* AGraphics);

@@ -68,8 +68,10 @@ bool hasOI(const TCommodity& c) { return isFuturesType(c.meCommType()) && c.HasM
 // layer uses the painter.
 class Pixels {
 public:
-    Pixels(QPainter* g, QImage& img, const QRect& layer)
+    // During a partial update only the chart's redrawn columns are written.
+    Pixels(QPainter* g, QImage& img, QRect layer, const QRect& only)
     {
+        if (!only.isEmpty()) layer &= only;
         if (g->device() != &img || g->transform().type() > QTransform::TxTranslate
             || img.format() != QImage::Format_ARGB32_Premultiplied)
             return;
@@ -86,19 +88,72 @@ public:
     {
         x += ox;
         if (x < clip.left() || x > clip.right()) return;
-        const int a = qMax(oy + qMin(y0, y1), clip.top()), b = qMin(oy + qMax(y0, y1), clip.bottom());
+        const int from = oy + qMin(y0, y1);
+        const int a = phase(from, qMax(from, clip.top()), step), b = qMin(oy + qMax(y0, y1), clip.bottom());
         for (int y = a; y <= b; y += step) reinterpret_cast<QRgb*>(bits + y * stride)[x] = c;
     }
     void hline(int x0, int x1, int y, QRgb c, int step = 1) const
     {
         y += oy;
         if (y < clip.top() || y > clip.bottom()) return;
-        const int a = qMax(ox + qMin(x0, x1), clip.left()), b = qMin(ox + qMax(x0, x1), clip.right());
+        const int from = ox + qMin(x0, x1);
+        const int a = phase(from, qMax(from, clip.left()), step), b = qMin(ox + qMax(x0, x1), clip.right());
         QRgb* row = reinterpret_cast<QRgb*>(bits + y * stride);
         for (int x = a; x <= b; x += step) row[x] = c;
     }
 
+    // A one-pixel line in layer coordinates. Every pixel is computed from
+    // the segment alone (no state carried from the previous segment, no
+    // geometric clipping), so that redrawing some columns of a drawing gives
+    // exactly the pixels the whole drawing gave there.
+    void line(QPointF a, QPointF b, QRgb c) const
+    {
+        if (!std::isfinite(a.x()) || !std::isfinite(a.y()) || !std::isfinite(b.x()) || !std::isfinite(b.y())) return;
+        a += QPointF(ox, oy);
+        b += QPointF(ox, oy);
+        const double dx = b.x() - a.x(), dy = b.y() - a.y();
+        const bool flat = std::fabs(dx) >= std::fabs(dy);
+        if (flat ? a.x() > b.x() : a.y() > b.y()) std::swap(a, b);
+        // Out-of-area coordinates are cut to the clip before they become ints.
+        auto cut = [](double v, int lo, int hi) {
+            v = std::clamp(v, lo - 1.0, hi + 1.0) + 0.5;   // bounded: a plain conversion floors it
+            const int i = int(v);
+            return i - (v < i ? 1 : 0);
+        };
+        if (flat) {
+            const int i0 = qMax(cut(a.x(), clip.left(), clip.right()), clip.left());
+            const int i1 = qMin(cut(b.x(), clip.left(), clip.right()), clip.right());
+            const double slope = dx == 0 ? 0 : dy / dx;
+            const double lo = std::min(a.y(), b.y()), hi = std::max(a.y(), b.y());
+            for (int i = i0; i <= i1; ++i) {
+                const double y = std::clamp(a.y() + (i - a.x()) * slope, lo, hi);
+                plot(i, cut(y, clip.top(), clip.bottom()), c);
+            }
+        } else {
+            const int i0 = qMax(cut(a.y(), clip.top(), clip.bottom()), clip.top());
+            const int i1 = qMin(cut(b.y(), clip.top(), clip.bottom()), clip.bottom());
+            const double slope = dx / dy;
+            const double lo = std::min(a.x(), b.x()), hi = std::max(a.x(), b.x());
+            for (int i = i0; i <= i1; ++i) {
+                const double x = std::clamp(a.x() + (i - a.y()) * slope, lo, hi);
+                plot(cut(x, clip.left(), clip.right()), i, c);
+            }
+        }
+    }
+    void polyline(const QPointF* pts, int n, QRgb c) const
+    {
+        for (int i = 0; i + 1 < n; ++i) line(pts[i], pts[i + 1], c);
+    }
+    void plot(int x, int y, QRgb c) const
+    {
+        if (x < clip.left() || x > clip.right() || y < clip.top() || y > clip.bottom()) return;
+        reinterpret_cast<QRgb*>(bits + y * stride)[x] = c;
+    }
+
 private:
+    // The first pixel at or after `at` of a dotted run starting at `from`
+    // (the dots stay where a whole drawing puts them).
+    static int phase(int from, int at, int step) { return at + (step - (at - from) % step) % step; }
     uchar* bits = nullptr;
     qsizetype stride = 0;
     int ox = 0, oy = 0;
@@ -127,7 +182,7 @@ void TQxTrendGraphic::DoDraw()
     g->drawLine(0, 0, W - 1, 0);
     g->drawLine(0, 0, 0, H - 1);
     g->drawLine(W - 1, 0, W - 1, H - 1);
-    const Pixels px(g, t.mBitmap, FRect);
+    const Pixels px(g, t.mBitmap, FRect, t.mDrawClip);
     for (int i = 1; i <= lines; ++i) {
         const double y = i * step;
         if (i == mid) {
@@ -160,13 +215,16 @@ void TQxTrendGraphic::DoDraw()
         }
     }
 
-    t.FPricePoint.clear();
-    t.FAvgPricePoint.clear();
-    t.FPointCount = 0;
-    if (c.mbIsRansom()) return;
-
     const int count = t.mMinuteCount();
     const int start = t.mStartPoint();
+    // A partial update redraws the segments from this point on; the points
+    // before it are those of the last drawing.
+    const int from = std::max(start, t.miDrawFrom);
+    const size_t kept = t.miDrawFrom < 0 ? 0 : size_t(std::clamp(from - start, 0, std::max(0, count - start)));
+    t.FPricePoint.resize(std::min(kept, t.FPricePoint.size()));
+    t.FAvgPricePoint.resize(std::min(kept, t.FAvgPricePoint.size()));
+    t.FPointCount = 0;
+    if (c.mbIsRansom()) return;
     auto yOf = [&](const TCommodity* cm, double price) {
         double off = t.mCalcPriceHeight(cm, price);
         if (std::fabs(off) > H / 2.0) off = (off > 0 && price >= t.msYesClose) ? H / 2.0 : -H / 2.0;
@@ -178,11 +236,14 @@ void TQxTrendGraphic::DoDraw()
     if (t.mIsMainIndex()) {
         const double quarter = H / 4.0;
         std::vector<QLineF> up, down;
-        for (int p = start; p < count; ++p) {
+        for (int p = from; p < count; ++p) {
             const int v = c.MinAry[size_t(p)].miUpDownPercent;
             if (v == 0) continue;
             const double x = xOf(p);
-            (v > 0 ? up : down).emplace_back(x, midY, x, midY - v / 100.0 * quarter);
+            const double y = midY - v / 100.0 * quarter;
+            if (px) px.vline(int(std::floor(x)), int(std::lround(midY)), int(std::lround(y)),
+                             v > 0 ? TVelupUtils::kGPColorUp : TVelupUtils::kGPColorDown);
+            else (v > 0 ? up : down).emplace_back(x, midY, x, y);
         }
         g->setPen(pen(TVelupUtils::kGPColorUp));
         g->drawLines(up.data(), int(up.size()));
@@ -190,8 +251,8 @@ void TQxTrendGraphic::DoDraw()
         g->drawLines(down.data(), int(down.size()));
     }
 
-    // Call auction.
-    if (t.mShowsAuction()) {
+    // Call auction (left of anything a partial update redraws).
+    if (t.mShowsAuction() && t.miDrawFrom < 0) {
         const double colW = (t.miAuctionMins + 1) * t.msMinWidth + 1;
         g->fillRect(QRectF(1, 1, colW, H - 2), argb(kAuctionFill));
         QPointF last(1, midY);
@@ -218,7 +279,7 @@ void TQxTrendGraphic::DoDraw()
         const size_t n = size_t(count - start);
         t.FPricePoint.reserve(n);
         t.FAvgPricePoint.reserve(n);
-        for (int p = start; p < count; ++p) {
+        for (int p = start + int(t.FPricePoint.size()); p < count; ++p) {
             const TMinInfo& m = c.MinAry[size_t(p)];
             const double x = xOf(p);
             const double price = m.msPrice == 0 ? t.msYesClose : m.msPrice;
@@ -227,10 +288,16 @@ void TQxTrendGraphic::DoDraw()
             t.FAvgPricePoint.emplace_back(x, yOf(&c, avg));
         }
         t.FPointCount = int(n);
-        g->setPen(pen(kAvgLine));
-        g->drawPolyline(t.FAvgPricePoint.data(), int(n));
-        g->setPen(pen(kPriceLine));
-        g->drawPolyline(t.FPricePoint.data(), int(n));
+        const int skip = std::min(from - start, int(n));
+        if (px) {
+            px.polyline(t.FAvgPricePoint.data() + skip, int(n) - skip, kAvgLine);
+            px.polyline(t.FPricePoint.data() + skip, int(n) - skip, kPriceLine);
+        } else {
+            g->setPen(pen(kAvgLine));
+            g->drawPolyline(t.FAvgPricePoint.data() + skip, int(n) - skip);
+            g->setPen(pen(kPriceLine));
+            g->drawPolyline(t.FPricePoint.data() + skip, int(n) - skip);
+        }
     }
 
     // Overlays: the last day of each, over the main security's last day.
@@ -241,15 +308,19 @@ void TQxTrendGraphic::DoDraw()
             if (!o || o->MinAry.empty() || !o->TradeTime()) break;
             const int daySlots = tradeSlots(*o->TradeTime());
             const int ocount = qBound(0, o->miMinNum, int(o->MinAry.size()));
-            const int from = qMax(0, o->miTimeCount - 1) * daySlots;
+            const int ofrom = qMax(0, o->miTimeCount - 1) * daySlots;
             QPolygonF line;
-            line.reserve(qMax(0, qMin(ocount - from, t.miTotalMins + 1)));
-            for (int k = 0; from + k < ocount && k <= t.miTotalMins && k < daySlots; ++k) {
-                const double price = o->MinAry[size_t(from + k)].msPrice;
+            line.reserve(qMax(0, qMin(ocount - ofrom, t.miTotalMins + 1)));
+            for (int k = qMax(0, t.miDrawFrom - lastDay); ofrom + k < ocount && k <= t.miTotalMins && k < daySlots; ++k) {
+                const double price = o->MinAry[size_t(ofrom + k)].msPrice;
                 line << QPointF(xOf(lastDay + k), yOf(o, price == 0 ? o->msLastClose() : price));
             }
-            g->setPen(pen(TTrendGraphics::kOverlayColors[s]));
-            g->drawPolyline(line);
+            if (px) {
+                px.polyline(line.constData(), int(line.size()), TTrendGraphics::kOverlayColors[s]);
+            } else {
+                g->setPen(pen(TTrendGraphics::kOverlayColors[s]));
+                g->drawPolyline(line);
+            }
         }
     }
 }
@@ -264,14 +335,18 @@ void TQxVolGraphic::DoDraw()
     const int W = FRelativeRect.width(), H = FRelativeRect.height();
     g->setPen(pen(kBorder));
     g->drawRect(0, 0, W - 1, H - 1);
+    const Pixels px(g, t.mBitmap, FRect, t.mDrawClip);
     g->setPen(pen(kGrid, 1, Qt::DotLine));
-    for (int i = 1; i <= t.miHorVolLineCount; ++i)
-        g->drawLine(QPointF(1, i * t.msVolInteverHeight), QPointF(W - 2, i * t.msVolInteverHeight));
-    if (t.mShowsAuction())
+    for (int i = 1; i <= t.miHorVolLineCount; ++i) {
+        if (px) px.hline(1, W - 2, int(i * t.msVolInteverHeight), kGrid, 2);
+        else g->drawLine(QPointF(1, i * t.msVolInteverHeight), QPointF(W - 2, i * t.msVolInteverHeight));
+    }
+    if (t.mShowsAuction() && t.miDrawFrom < 0)
         g->fillRect(QRectF(1, 1, (t.miAuctionMins + 1) * t.msMinWidth + 1, H - 2), argb(kAuctionFill));
     if (c.mbIsRansom()) return;
     const int count = t.mMinuteCount();
     const int start = t.mStartPoint();
+    const int from = std::max(start, t.miDrawFrom);
     const double x0 = t.mCenterVolRect.left();
     const double bottom = H - 1;
     const double area = H - 2;
@@ -279,9 +354,8 @@ void TQxVolGraphic::DoDraw()
     // in the same pixel column). Drawn onto the chart's own image the bars
     // are written straight into its pixels: a painter spends far longer on
     // thousands of one-pixel columns.
-    const Pixels px(g, t.mBitmap, FRect);
     const QRgb barColors[3] = {TVelupUtils::kGPColorUp, kFallBar, kPriceLine};
-    for (int p = start; p < count; ++p) {
+    for (int p = from; p < count; ++p) {
         const TMinInfo& m = c.MinAry[size_t(p)];
         int kind = 0;
         if (p > start) {
@@ -300,13 +374,17 @@ void TQxVolGraphic::DoDraw()
             g->drawLine(QLineF(x, bottom, x, bottom - h));
         }
     }
-    if (hasOI(c) && count > start) {
+    if (hasOI(c) && count > from) {
         QPolygonF line;
-        line.reserve(count - start);
-        for (int p = start; p < count; ++p)
+        line.reserve(count - from);
+        for (int p = from; p < count; ++p)
             line << QPointF(t.mXOfPoint(p) - x0, bottom - t.mCalcCCVolHeight(c.MinAry[size_t(p)].mcOpenInterest, area));
-        g->setPen(pen(kAvgLine));
-        g->drawPolyline(line);
+        if (px) {
+            px.polyline(line.constData(), int(line.size()), kAvgLine);
+        } else {
+            g->setPen(pen(kAvgLine));
+            g->drawPolyline(line);
+        }
     }
 }
 

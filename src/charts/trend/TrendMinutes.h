@@ -34,5 +34,12 @@ QString ratioText(double ratio);
 // The first day of the minute array that the chart shows: of the last
 // miMinDays days, the one after the most recent day dated zero.
 int firstShownDay(const TCommodity& c);
+// Merges the security's current quote into today's minutes (the last day of
+// its minute array): the minute of the quote time gets the latest price, the
+// volume and amount since the previous minute and the average; minutes
+// skipped since the last one repeat it without volume. Quotes outside the
+// trading fragments, of another day, older than the last minute, without a
+// price, or of a halted security change nothing. True when a minute changed.
+bool mergeQuote(TCommodity& c);
 
 }  // namespace trend

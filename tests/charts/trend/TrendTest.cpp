@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <stdexcept>
+#include <string>
 
 namespace {
 
@@ -71,6 +72,22 @@ void prepare(TTrendGraphics& g, TCommodity& c, int w, int h, int days = 1)
     g.mCalcBeforeDraw();
     g.mCalcAllTimePoint();
     g.mDraw();
+}
+
+// Where two images differ: "" when equal, else the count and the first pixels.
+std::string imageDiff(const QImage& a, const QImage& b)
+{
+    if (a.size() != b.size()) return "sizes differ";
+    if (a == b) return std::string();
+    int n = 0;
+    std::string first;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            if (a.pixel(x, y) != b.pixel(x, y)) {
+                if (++n <= 5)
+                    first += QString::asprintf(" (%d,%d) %08x/%08x", x, y, a.pixel(x, y), b.pixel(x, y)).toStdString();
+            }
+    return n == 0 ? std::string() : std::to_string(n) + " pixels differ:" + first;
 }
 
 QRgb px(const QImage& img, double x, double y) { return img.pixel(int(std::lround(x)), int(std::lround(y))); }
@@ -559,6 +576,152 @@ TEST(TrendDraw, StylesAndDynamicUpdateRender)
         g.mDrawDynUpdate();
         EXPECT_EQ(g.FPointCount, 342);
         f.c.miMinNum = 341;
+    }
+}
+
+// A quote update redraws only the columns of the last minutes; the image must
+// be the one a whole drawing gives, pixel for pixel, also when the lines lie
+// at fractional positions, for overlays, the index bars, open interest and
+// with the auction column shown.
+TEST(TrendDraw, PartialUpdateGivesTheWholeDrawing)
+{
+    struct Case {
+        const char* name;
+        int w, h, days;
+        TCommodityType type;
+        const char* code;
+        int overlays;
+        bool auction;
+        TZSGraphCoord coord = cordPrice;   // limit mode: lines cut at the top and bottom edges
+    };
+    const Case cases[] = {
+        {"stock 1 day", 800, 600, 1, ctSTOCK, "600000", 0, false},
+        {"integral minute width", 68 + 58 + 1 + 481, 500, 1, ctSTOCK, "600000", 1, false},
+        {"8 days, three overlays", 1920, 1080, 8, ctSTOCK, "600000", 3, false},
+        {"main index with bars", 1003, 700, 1, ctINDEX, "000001", 0, false},
+        {"futures open interest", 777, 530, 2, ctFUTURE, "IF0001", 0, false},
+        {"auction shown", 900, 640, 1, ctSTOCK, "600000", 2, true},
+        {"limit mode, lines on the edges", 850, 560, 1, ctSTOCK, "600000", 1, false, cordLimit},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        Fixture f(stockDay(), QString::fromLatin1(k.code), k.type);
+        if (k.type == ctFUTURE) f.exc.mwMarketAttr |= kMarketAttrOpenInterest;
+        uint32_t seed = 12345;
+        auto rnd = [&seed] { return (seed = seed * 1103515245u + 12345u) >> 8; };
+        const int per = tradeSlots(f.tt);
+        const int startCount = (k.days - 1) * per + 60;
+        // Prices within ±3% so that most updates keep the range.
+        f.fill(k.days, startCount, [&](int p) { return p == 0 ? 10.3 : p == 1 ? 9.7 : 10.0 + (rnd() % 600) / 1000.0 - 0.3; });
+        for (int p = 0; p < int(f.c.MinAry.size()); ++p) {
+            f.c.MinAry[size_t(p)].mcNewVol = 5000 + rnd() % 5000;
+            f.c.MinAry[size_t(p)].mcOpenInterest = 1000 + rnd() % 100;
+            f.c.MinAry[size_t(p)].miUpDownPercent = int(rnd() % 200) - 100;
+        }
+        f.c.MinAry[0].mcNewVol = 20000;
+        f.c.AuctionAry.assign(11, TMinInfo{});
+        f.c.AuctionAry[3].msPrice = 10.05f;
+        f.c.mbAuctionFinished = true;
+        f.c.set_msAdvStop(10.1f);
+        f.c.set_msDecStop(9.9f);
+        std::array<Fixture, 3> ov;
+        for (int i = 0; i < k.overlays; ++i) {
+            ov[size_t(i)].c.set_msLastClose(5.0f * (i + 1));
+            ov[size_t(i)].fill(1, 50, [&](int) { return 5.0 * (i + 1) * (1 + (int(rnd() % 40) - 20) / 1000.0); });
+        }
+        auto setup = [&](TTrendGraphics& g) {
+            g.mbShowAuction = k.auction;
+            g.mbOverlying = k.overlays > 0;
+            g.mCoordProperty = k.coord;
+            for (int i = 0; i < k.overlays; ++i) g.mOverlyCommodities[size_t(i)] = &ov[size_t(i)].c;
+            prepare(g, f.c, k.w, k.h, k.days);
+        };
+        TTrendGraphics g, whole;
+        setup(g);
+        setup(whole);
+        int partial = 0;
+        for (int step = 0; step < 50; ++step) {
+            // The last minute changes, or one to three minutes arrive; now
+            // and then an overlay moves too, or a price leaves the range.
+            const int adds = rnd() % 3 == 0 ? 0 : 1 + rnd() % 3;
+            const int last = qMin(f.c.miMinNum + adds, int(f.c.MinAry.size())) - 1;
+            for (int p = f.c.miMinNum - 1; p <= last; ++p) {
+                TMinInfo& m = f.c.MinAry[size_t(p)];
+                m.msPrice = float(10.0 + (rnd() % 600) / 1000.0 - 0.3);
+                m.msAvgPrice = float(10.0 + (rnd() % 100) / 1000.0 - 0.05);
+                m.mcNewVol = 1000 + rnd() % 9000;
+                m.mcOpenInterest = 1000 + rnd() % 100;
+                m.miUpDownPercent = int(rnd() % 200) - 100;
+            }
+            if (step % 17 == 16) f.c.MinAry[size_t(last)].msPrice = 10.0f + 0.4f + 0.01f * float(step);
+            f.c.miMinNum = last + 1;
+            if (k.overlays > 0 && step % 3 == 0) {
+                TCommodity& o = ov[size_t(step % k.overlays)].c;
+                o.miMinNum = qMin(o.miMinNum + 1, int(o.MinAry.size()));
+                o.MinAry[size_t(o.miMinNum - 1)].msPrice = o.msLastClose() * float(1 + (int(rnd() % 40) - 20) / 1000.0);
+            }
+            g.mCalcBeforeDraw();
+            g.mDrawDynUpdate();
+            partial += g.mLastUpdateWasPartial() ? 1 : 0;
+            whole.mCalcBeforeDraw();
+            whole.mDraw();
+            ASSERT_EQ(imageDiff(g.mBitmap, whole.mBitmap), "") << "step " << step << " partial "
+                                                                << g.mLastUpdateWasPartial() << " from x "
+                                                                << g.mLastDrawnRect().left();
+        }
+        // Most updates took the short way.
+        EXPECT_GT(partial, 30);
+    }
+}
+
+// A quote merged into today's minutes: a later minute is appended (skipped
+// minutes repeat the last one without volume), the current one overwritten,
+// anything else leaves the minutes alone.
+TEST(TrendLive, QuoteMergedIntoTodaysMinutes)
+{
+    struct Case {
+        const char* name;
+        int day;              // quote date offset from the minutes' day
+        int hh, mm, ss;
+        float price;
+        bool changed;
+        int minNum;           // minutes held afterwards
+    };
+    const Case cases[] = {
+        {"later minute after a gap", 0, 10, 2, 30, 10.3f, true, 34},
+        {"the current minute", 0, 9, 58, 30, 10.2f, true, 30},
+        {"an older minute", 0, 9, 50, 10, 10.4f, false, 30},
+        {"the midday break", 0, 12, 0, 0, 10.4f, false, 30},
+        {"another day", 1, 10, 2, 30, 10.4f, false, 30},
+        {"no price", 0, 10, 2, 30, 0.0f, false, 30},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        Fixture f;
+        f.fill(1, 30, [](int) { return 10.0; });
+        for (int p = 0; p < 30; ++p) f.c.MinAry[size_t(p)].mi64Volume = 1000 * (p + 1);
+        f.c.set_mTime(46000 + k.day + (k.hh * 3600 + k.mm * 60 + k.ss) / 86400.0);
+        f.c.set_msNew(k.price);
+        f.c.set_mi64Volume(31000 + 500);
+        const std::vector<TMinInfo> before = f.c.MinAry;
+        EXPECT_EQ(trend::mergeQuote(f.c), k.changed);
+        EXPECT_EQ(f.c.miMinNum, k.minNum);
+        if (!k.changed) {
+            for (size_t p = 0; p < before.size(); ++p) ASSERT_EQ(f.c.MinAry[p].msPrice, before[p].msPrice) << p;
+            continue;
+        }
+        const TMinInfo& m = f.c.MinAry[size_t(k.minNum - 1)];
+        EXPECT_FLOAT_EQ(m.msPrice, k.price);
+        EXPECT_EQ(m.mi64Volume, 31500);
+        if (k.minNum == 34) {
+            for (int p = 30; p < 33; ++p) {
+                EXPECT_FLOAT_EQ(f.c.MinAry[size_t(p)].msPrice, 10.0f) << p;
+                EXPECT_EQ(f.c.MinAry[size_t(p)].mcNewVol, 0u) << p;
+            }
+            EXPECT_EQ(m.mcNewVol, 31500u - 30000u);
+        } else {
+            EXPECT_EQ(m.mcNewVol, 31500u - 29000u);   // against the minute before
+        }
     }
 }
 
