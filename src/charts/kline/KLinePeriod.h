@@ -29,6 +29,11 @@ int periodMenuTag(int code);
 int periodFromMenuTag(int tag);
 // Navigation period index 0..8 to code: p for p < 6, p + 1 for 6..8, else 0.
 constexpr int periodFromNavIndex(int p) { return p >= 0 && p < 6 ? p : p >= 6 && p <= 8 ? p + 1 : 0; }
+// Code to navigation period index; -1 for a code that has none.
+constexpr int navIndexFromPeriod(int code)
+{
+    return code >= 0 && code < kPeriodUnused ? code : code > kPeriodUnused && code <= kPeriodMonth ? code - 1 : -1;
+}
 // The period actually shown: day bars for 240 minutes when the security
 // has none.
 constexpr int effectivePeriod(int code, bool has240Min)

@@ -9,16 +9,20 @@
 
 #include "net/DataDisplay.h"
 #include "net/FieldDefs.h"
+#include "net/protocol/WireTypes.h"
 #include "shell/frames/ShellTypes.h"
 
 #include <QFrame>
 #include <QList>
 #include <QPoint>
+#include <QStringList>
 
 #include <functional>
 #include <utility>
 
 class QAbstractButton;
+class QSplitter;
+class QTimer;
 class TCommodity;
 class TDataService;
 struct TSavedCmdtRecord;
@@ -138,21 +142,146 @@ private:
 };
 
 // Pages that show one security: intraday, K-line, F10, trade details.
+//
+// Besides the security, the page remembers the list the user came from (set,
+// sort, position of the security in it and its length) and holds a window of
+// that list (at most 75 full codes around the position), so that Page Up,
+// Page Down and the wheel step to the neighbours without going back: the
+// page asks the neighbouring window itself (a list request around the
+// position) and shows the security at the new position when it arrives.
+//
+// The stock information panel sits at the page's right edge. A page that
+// wants it calls mCreatePanelLayout() once and puts its own content into
+// the area returned; mStockInfoFrame is the panel once it exists (until then
+// its place stays empty) and receives the quotes and trades of the page.
 class TCommFrame : public TQxBaseFrame {
     Q_OBJECT
 public:
-    using TQxBaseFrame::TQxBaseFrame;
+    explicit TCommFrame(QWidget* AOwner = nullptr);
+    ~TCommFrame() override;
 
-    uint16_t mwPos = 0;
-    uint16_t mwTotal = 0;
+    static constexpr uint16_t kNoPos = 0xFFFF;   // wPos: the position is unknown
+    static constexpr int kWindowRows = 75;       // rows of a list window
+    static constexpr int kWindowLead = 37;       // rows of the window before the position
+    static constexpr int kAskTimerMs = 1000;
+
+    // --- list context -----------------------------------------------------------
+    uint16_t mwPos = 0;          // position of the security in the whole list
+    uint16_t mwTotal = 0;        // length of the whole list
+    int miIndex = -1;            // index of the security in mCodeList, -1 when not in the window
+    QStringList mCodeList;       // full codes of the window
+    QList<TCommodity*> mCommList;   // the securities of the window (a watch-list group: all, sorted)
+    uint16_t mwReqID = 0xFFFF;   // id of the last window request
+    // Page-specific period (trend days, K-line type). Pages keep it current:
+    // stepping shows the neighbour with it.
     int miPeriod = -1;
+    int miStep = 0;
+    bool mbNeedShow = false;     // show the security at mwPos when the next window arrives
+    bool mStockInfoIsVisble = true;
+    TQxBaseFrame* mStockInfoFrame = nullptr;   // the stock information panel, when there is one
 
+    uint16_t Total() const { return mwTotal; }
+    uint16_t Pos() const { return mwPos; }
+    const QStringList& CodeList() const { return mCodeList; }
+    int Period() const { return miPeriod; }
+
+    // --- new virtual operations, in slot order ----------------------------------------
+    // Asks the security's quote (with push) as AType, or shows the held quote
+    // when its exchange is being initialised.
+    virtual void mAskPageDynaInfo(TDataUtilType AType);
+    // Asks the security's trades: the newer ones when some are held, else all.
+    virtual void mAskCJMXInfo();
     // Shows a security; wPos of wTotal is its place in the list the user
-    // came from, so that paging to the neighbours works.
+    // came from (kNoPos: unknown), so that paging to the neighbours works.
     virtual void mSetComm(TCommodity* comm, int iSetIndex, uint16_t wPos, uint16_t wTotal, TFieldID eSortField,
                           TSortType eSortType, int iPeriod);
-    // Steps through that list (the page asks for the neighbour itself).
+    // Steps AStep securities through that list (negative = backwards).
     virtual void mChangeCommodity(int AStep);
+
+    void SetStockInfoFrameVisible(bool AVisible);
+    // The panel's double-click: the trade-detail page of the security, in
+    // the same list (its position is found again).
+    void mOpenCJMX();
+
+    // --- contract -----------------------------------------------------------------------
+    void OnShow() override;
+    void OnHide() override;
+    void mDispDynaInfo(TCommodity* ACommodity) override;
+    void mDispDynaInfo(TCommodity* ACommodity, const TSavedCmdtRecord& ASavedCmdt) override;
+    void mDispCJMX(TCommodity* ACommodity) override;
+    void mDispPriceList(const QList<TCommodity*>& CommList, uint16_t wReqID, uint16_t wTotalCnt, uint16_t wPos,
+                        uint8_t byNum, int iSetIndex, int iTabIndex) override;
+    void mDispZXList(int iZXIndex) override;
+    void mDispZSListInfo(const QStringList& AList) override;
+    void mDispZSOffer() override;
+    void mMarketInitalHandledNotify(const QList<int>& AExchangers) override;
+    void mMouseWheel(int WheelDelta) override;
+    void mFormKeyDown(QObject* Sender, int& Key, Qt::KeyboardModifiers Shift) override;
+    void mStopData() override;
+
+    // --- pure rules (tested alone) ---------------------------------------------------------
+    // What a step does to the list context.
+    struct TStepPlan {
+        enum Kind { None, Show, ShowAndAsk, AskThenShow } meKind = None;
+        int miIndex = -1;        // new index in the window (-1: wait for the window)
+        int miPos = 0;           // new position in the whole list
+        int miWindowStart = 0;   // first row of the window to ask (ShowAndAsk, AskThenShow)
+    };
+    // AIndex / APos / ATotal: the context; AWindowCount: codes held. The
+    // result always lies inside the list, also when the list shrank or the
+    // step is longer than the list.
+    static TStepPlan mPlanStep(int AIndex, int APos, int ATotal, int AWindowCount, int AStep);
+    // First row of a window around APos.
+    static int mWindowStart(int APos) { return APos > kWindowLead - 1 ? APos - kWindowLead : 0; }
+    // The quote kind a page type asks.
+    static TDataUtilType mPageDynaType(TChildType AType);
+    // A trade built from a quote and the snapshot before it, appended to the
+    // security's trades when the quote brings one; true when appended.
+    static bool mAddCJMXFromDyna(TCommodity* AComm, const TSavedCmdtRecord& ASaved);
+    // Open/close kind of a futures trade (0 ... 8) and its text.
+    static QString mTradeTagText(int ATradeTag);
+
+    // Sorts a watch-list group the way the lists sort (the program sets it
+    // once; without it the group keeps its own order).
+    using TGroupSorter = std::function<void(TFieldID, TSortType, QList<TCommodity*>&)>;
+    static void SetGroupSorter(TGroupSorter ASorter);
+    static bool HasGroupSorter();
+
+    // The timer that re-locates the security in a list sorted by a moving field.
+    QTimer* AskTimer() const { return FAskTimer; }
+    // The panel's width when none is stored, and the widest it may be.
+    static constexpr int kDefaultPanelWidth = 250;
+    static constexpr int kMaxPanelWidth = 399;
+
+protected:
+    // Splits the page into a client area (returned) and the panel's place at
+    // the right edge; the panel's width follows "PKWidth" of custom.xml.
+    QWidget* mCreatePanelLayout();
+    QWidget* PanelPlace() const { return FPanelPlace; }
+    int PanelWidth() const;
+    // Runs one tick of the ask timer (the timer calls it; tests may).
+    void mAskTimerTimer();
+
+private:
+    void mBuildWindow();
+    void mAskWindow(int AStart);
+    void mLocate();
+    void mShowAt(int AIndex);
+    int mGroupOfSet(int ASetIndex) const;
+    uint8_t mSortColumn() const;
+    bool mSortIsDyna() const;
+    void mTakeGroup(const QList<TCommodity*>& AList);
+
+    QTimer* FAskTimer = nullptr;
+    QSplitter* FSplitter = nullptr;
+    QWidget* FPanelPlace = nullptr;
+    int FPanelWidth = kDefaultPanelWidth;
+    // The context the window was built for, and the first row it holds.
+    int FWinSet = -1;
+    TFieldID FWinSortField = TFieldID(0);
+    TSortType FWinSortType = stNoSort;
+    int FWinPos = 0;
+    bool FRetryWindow = false;
 };
 
 // Browser pages.
