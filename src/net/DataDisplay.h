@@ -5,6 +5,8 @@
 // shows.
 #pragma once
 
+#include "model/KLineReqType.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -13,13 +15,6 @@
 
 class TCommodity;
 struct TSavedCmdtRecord;
-
-// Kind of a K-line request, sent in bits 5-7 of the context's byte 0 and
-// passed back to the views with the answer.
-enum TKLineReqTpye : uint8_t {
-    krtBlock = 0, krtMove = 1, krtZoom = 2, krtDynaAdd = 3, krtDynaOver = 4,
-    krtTypeChange = 5, krtCmdtChange = 6, krtOverly = 7,
-};
 
 class TDataDisplay {
 public:

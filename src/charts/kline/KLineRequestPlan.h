@@ -4,6 +4,7 @@
 #pragma once
 
 #include "model/CommodityRecords.h"
+#include "model/KLineReqType.h"
 
 #include <QList>
 #include <QString>
@@ -11,10 +12,6 @@
 #include <cstdint>
 
 class TCommodity;
-
-enum TKLineReqTpye : uint8_t {
-    krtBlock, krtMove, krtZoom, krtDynaAdd, krtDynaOver, krtTypeChange, krtCmdtChange, krtOverly
-};
 
 namespace kline {
 
