@@ -121,6 +121,10 @@ const TShortNotice* TDataService::mGetShortNoticeArys(int iIdx) const
 
 void TDataService::mAskDynaInfo(TDataUtilType AType, const QStringList& ACodeList, bool bPush)
 {
+    // Trend answers still due under the old tag are dropped on arrival and
+    // would never count down: the securities of the old list start afresh.
+    for (int idx = 0; idx < FDynaCodeList.size(); ++idx)
+        if (TCommodity* c = dynaListComm(idx)) c->miMinAskCount = 0;
     FDynaCodeList = ACodeList.mid(0, wire::kMaxCodeListCount);
     ++FTag;
     if (wire::buildDynaListRequest(FAskBuf, wire::makeExpand(AType, FTag), wire::toCodeList(FDynaCodeList), bPush))

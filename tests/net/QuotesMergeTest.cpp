@@ -174,6 +174,24 @@ protected:
 
 // --- intraday trend --------------------------------------------------------------
 
+TEST_F(QuotesMerge, ATrendAskedAgainUnderANewListTagIsShownWhenItsOwnAnswerComes)
+{
+    QList<TMIN_RECORD> mins(30);
+    for (int i = 0; i < mins.size(); ++i) mins[i].m_price = 1000 + uint32_t(i);
+    ds->mAskDynaInfo(utTrend, QStringList{"SH600000"}, false);
+    ds->mAskZSInfo(1, false);
+    const uint32_t stale = ctx(utTrend);
+    // The page asks again before the first answer is in.
+    ds->mAskDynaInfo(utTrend, QStringList{"SH600000"}, false);
+    ds->mAskZSInfo(1, true);
+    const QByteArray body = trendBody(wireAt(QDate(2026, 12, 14), 9, 30), mins);
+    feed(wire::makeMessage(wire::cmdTrend, 0, stale, body));
+    EXPECT_EQ(rec.trend, 0);   // the old list's answer is dropped
+    feed(wire::makeMessage(wire::cmdTrend, 0, ctx(utTrend), body));
+    EXPECT_EQ(rec.trend, 1);
+    EXPECT_EQ(comm("SH600000")->miMinAskCount, 0);
+}
+
 TEST_F(QuotesMerge, APartialDayIsFilledToItsEndWithZeroChanges)
 {
     ds->mAskDynaInfo(utTrend, QStringList{"SH600000"}, false);
