@@ -251,14 +251,7 @@ void TZSFrame::mAddOverly()
 void TZSFrame::mGotoKLine(int AKLineType)
 {
     if (!mCommodity) return;
-    TGotoRequest r;
-    r.meGoto = gtNormal;
-    r.meNextType = ctKLine;
-    r.miExc = mCommodity->miExc();
-    r.mwID = mCommodity->mwID();
-    r.miSetIdx = miSetIndex;
-    r.meSortType = meSortType;
-    r.meSortField = meSortField;
+    TGotoRequest r = mGotoRequest(ctKLine);
     r.mwTotal = mwTotal;
     r.mwPos = mwPos;
     // The K-line page takes the navigation index of the period.

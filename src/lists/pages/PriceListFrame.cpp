@@ -952,14 +952,7 @@ void TPriceListFrame::OnFrameEnter()
 void TPriceListFrame::mOpenChart(TChildType APage, int APos)
 {
     if (!mCommodity) return;
-    TGotoRequest r;
-    r.meGoto = gtNormal;
-    r.meNextType = APage;
-    r.miExc = mCommodity->miExc();
-    r.mwID = mCommodity->mwID();
-    r.miSetIdx = miSetIndex;
-    r.meSortType = meSortType;
-    r.meSortField = meSortField;
+    TGotoRequest r = mGotoRequest(APage);
     r.mwTotal = uint16_t(std::max(0, miRowCount - 1));
     r.mwPos = uint16_t(APos < 0 ? 0xFFFF : APos);
     r.miTabIndex = miTabIndex;

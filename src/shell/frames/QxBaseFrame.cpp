@@ -48,6 +48,21 @@ void TQxBaseFrame::SetDataService(TDataService* ADs) { gDataService = ADs; }
 TDataService* TQxBaseFrame::DataService() { return gDataService; }
 void TQxBaseFrame::SetNavigator(TNavigator ANavigator) { navigator() = std::move(ANavigator); }
 
+TGotoRequest TQxBaseFrame::mGotoRequest(TChildType APage) const
+{
+    TGotoRequest r;
+    r.meGoto = gtNormal;
+    r.meNextType = APage;
+    if (mCommodity) {
+        r.miExc = mCommodity->miExc();
+        r.mwID = mCommodity->mwID();
+    }
+    r.miSetIdx = miSetIndex;
+    r.meSortType = meSortType;
+    r.meSortField = meSortField;
+    return r;
+}
+
 bool TQxBaseFrame::Navigate(const TGotoRequest& ARequest)
 {
     if (!navigator()) {
@@ -548,14 +563,7 @@ void TCommFrame::mStopData()
 void TCommFrame::mOpenCJMX()
 {
     if (!mCommodity) return;
-    TGotoRequest r;
-    r.meGoto = gtNormal;
-    r.meNextType = ctCJMX;
-    r.miExc = mCommodity->miExc();
-    r.mwID = mCommodity->mwID();
-    r.miSetIdx = miSetIndex;
-    r.meSortType = meSortType;
-    r.meSortField = meSortField;
+    TGotoRequest r = mGotoRequest(ctCJMX);
     r.mwTotal = 0;
     r.mwPos = kNoPos;
     Navigate(r);

@@ -70,6 +70,10 @@ public:
     static void SetNavigator(TNavigator ANavigator);
     // Asks for a navigation; false (and a log line) when nobody listens.
     static bool Navigate(const TGotoRequest& ARequest);
+    // A navigation to APage for this frame's security (nullptr: none), in
+    // this frame's set and sort; list position and total are left to the
+    // caller.
+    TGotoRequest mGotoRequest(TChildType APage) const;
 
     // --- fields -------------------------------------------------------------
     int64_t miID = 0;

@@ -25,13 +25,7 @@ void TASFrame::mInitDefaults()
     mKLineFrame->FChangeKLineTypeEvent = [this](int type) { mChangeKLineType(type); };
     mKLineFrame->FChangeTrendDaysEvent = [this](int days) {
         if (!mCommodity) return;
-        TGotoRequest r;
-        r.meNextType = ctTrend;
-        r.miExc = mCommodity->miExc();
-        r.mwID = mCommodity->mwID();
-        r.miSetIdx = miSetIndex;
-        r.meSortType = meSortType;
-        r.meSortField = meSortField;
+        TGotoRequest r = mGotoRequest(ctTrend);
         r.mwTotal = mwTotal;
         r.mwPos = mwPos;
         r.miPeriod = days;
