@@ -8,15 +8,27 @@
 #include "net/LoginSession.h"
 #include "shell/AutoStart.h"
 #include "shell/CloseForm.h"
+#include "shell/KBWizardBox.h"
+#include "shell/LeftTabControl.h"
+#include "shell/NavBar.h"
 #include "shell/dialogs/QxFonts.h"
+#include "shell/forms/AboutForm.h"
+#include "shell/forms/CommSelForm.h"
+#include "shell/forms/IndexBar.h"
+#include "shell/forms/MarkForm.h"
+#include "shell/forms/PMDPanel.h"
 #include "shell/frames/PageFactory.h"
+#include "shell/nav/NavCommands.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
 #include <QFile>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -24,11 +36,12 @@
 #include <QSystemTrayIcon>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 #include <QWindow>
 
+#include <algorithm>
+
 namespace {
-constexpr int kTabWidth = 100;
-constexpr int kTabStep = 101;
 
 QLabel* makeLink(const QString& text, QWidget* parent)
 {
@@ -37,7 +50,37 @@ QLabel* makeLink(const QString& text, QWidget* parent)
     l->setStyleSheet(QStringLiteral("color:#C3C3C3;padding:0 6px;"));
     return l;
 }
+
+TMainFrm::TPageSetup& pageSetup()
+{
+    static TMainFrm::TPageSetup setup;
+    return setup;
+}
+
+// The pages that take the wheel from the main window.
+bool takesWheel(const TQxBaseFrame* page)
+{
+    if (qobject_cast<const TCommFrame*>(page)) return true;
+    switch (page->meType) {
+    case ctPriceList:
+    case ctBaseCaptical:
+    case ctZXG:
+    case ctIntegrate:
+    case ctHotPlate:
+    case ctMultiOil:
+    case ctTJXG: return true;
+    default: return false;
+    }
+}
+
+// The pages that follow the mouse in screen coordinates.
+bool takesMouse(TChildType t) { return t == ctTrend || t == ctKLine || t == ctCJMX || t == ctTJXG; }
+
+constexpr uint32_t commandOf(TCmdAction a) { return uint32_t(a) << 24; }
+
 }  // namespace
+
+void TMainFrm::SetPageSetup(TPageSetup setup) { pageSetup() = std::move(setup); }
 
 TMainFrm::TMainFrm(TDataService& ds, const QString& accountArg, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), mDs(ds), FAccountArg(accountArg)
@@ -51,8 +94,21 @@ TMainFrm::TMainFrm(TDataService& ds, const QString& accountArg, QWidget* parent)
     setPalette(pal);
     setFont(qxfont::pointFont(QStringLiteral("宋体"), qxfont::sharedSize(2)));
 
+    // The keyboard wizard follows the registry from now on: every security
+    // of every code table, then the hot keys and indicators of config.xml.
+    FCmdMgr.setRegistry(&mDs.mRegistry());
+    mDs.mRegistry().setObserver(&FCmdMgr);
+    for (int exc = 0; exc < mDs.mRegistry().GetExcCount(); ++exc)
+        if (const QList<TCommodity*>* list = mDs.mRegistry().mGetCommList(exc))
+            for (const TCommodity* c : *list) FCmdMgr.mCommodityAdded(exc, *c);
+    FCmdMgr.mReplaceCmds(cdtHotKey, mDs.mHotkeys());
+    FCmdMgr.mReplaceCmds(cdtFormula, mDs.mFormulas());
+    TCommSelForm::SetCommandManager(&FCmdMgr);
+
     TQxBaseFrame::SetDataService(&mDs);
-    TQxBaseDialogForm::SetMouseHookSwitch([](bool) {});   // the input hooks come with the keyboard dispatch
+    TQxBaseFrame::SetNavigator([this](const TGotoRequest& r) { mGoTo(r); });
+    TQxBaseDialogForm::SetMouseHookSwitch([this](bool on) { mActiveMouseHook(on); });
+    TMarkForm::SetHookSwitches([this](bool on) { mActiveKeyHook(on); }, [this](bool on) { mActiveMouseHook(on); });
     mDs.setDisplay(this);
     mDs.mSetHintBox([this](const QString& title, const QString& text) { qxdlg::ShowHint(this, text, title); });
     FSession = new TLoginSession(mDs, this);
@@ -62,19 +118,52 @@ TMainFrm::TMainFrm(TDataService& ds, const QString& accountArg, QWidget* parent)
     v->setSpacing(0);
     auto* title = new QWidget(this);
     title->setFixedHeight(30);
-    title->setStyleSheet(QStringLiteral("background:#1A1A1A;"));
+    title->setObjectName(QStringLiteral("TitleRow"));
+    title->setAttribute(Qt::WA_StyledBackground, true);
+    title->setStyleSheet(QStringLiteral("#TitleRow{background:#1A1A1A;}"));
     buildTitleRow(title);
     v->addWidget(title);
-    FTabStrip = new QWidget(this);
-    FTabStrip->setFixedHeight(26);
-    FTabStrip->setStyleSheet(QStringLiteral("background:#212121;"));
-    FTabStrip->installEventFilter(this);
-    v->addWidget(FTabStrip);
+
+    FNavBar = new TNavBar(ParseNavigate(mDs.mDocs().mConfigXML.documentElement()), mDs.mPath(QStringLiteral("Img/")),
+                          this);
+    connect(FNavBar, &TNavBar::actionRequested, this, &TMainFrm::mNavAction);
+    // A drop-down menu switches the mouse routing off while it is open.
+    connect(FNavBar, &TNavBar::menuShown, this, [this](bool shown) { mActiveMouseHook(!shown); });
+    v->addWidget(FNavBar);
+
     FPageArea = new QWidget(this);
     FPageArea->setObjectName(QStringLiteral("PageArea"));
-    v->addWidget(FPageArea, 1);
     auto* pageLayout = new QVBoxLayout(FPageArea);
     pageLayout->setContentsMargins(0, 0, 0, 0);
+    FTabCtl = new TVirtualTabControl(FPageArea, [this](TChildType t) { return mFrameFor(t); }, this);
+    FTabCtl->mActiveMouseHook = [this](bool on) { mActiveMouseHook(on); };
+    FTabCtl->mActiveKeyHook = [this](bool on) { mActiveKeyHook(on); };
+    FTabCtl->installEventFilter(this);
+    connect(FTabCtl, &TVirtualTabControl::tabClicked, this, &TMainFrm::mSetTab);
+    connect(FTabCtl, &TVirtualTabControl::closeClicked, this, &TMainFrm::mRemoveTab);
+    v->addWidget(FTabCtl);
+
+    auto* middle = new QWidget(this);
+    auto* mh = new QHBoxLayout(middle);
+    mh->setContentsMargins(0, 0, 0, 0);
+    mh->setSpacing(0);
+    FLeftTab = new TLeftTabControl(middle);
+    connect(FLeftTab, &TLeftTabControl::clicked, this, &TMainFrm::mLTabActionExecute);
+    mh->addWidget(FLeftTab);
+    mh->addWidget(FPageArea, 1);
+    v->addWidget(middle, 1);
+
+    FIndexBar = new TIndexBar(this);
+    FIndexBar->setFixedHeight(24);
+    connect(FIndexBar, &TIndexBar::indexClicked, this, &TMainFrm::mGotoTrend);
+    v->addWidget(FIndexBar);
+    v->addWidget(buildBottomBar());
+
+    FKBWiz = new TKBWizardBox(this);
+    FKBWiz->hide();
+    connect(FKBWiz, &TKBWizardBox::executed, this, &TMainFrm::kbWizExecuted);
+    connect(KBWizEdit, &QLineEdit::textChanged, this, [this] { kbWizTextChanged(KBWizEdit); });
+    connect(FKBWiz->mEdit(), &QLineEdit::textChanged, this, [this] { kbWizTextChanged(FKBWiz->mEdit()); });
 
     InitTimer.setInterval(500);
     InitTimer.setSingleShot(true);
@@ -88,6 +177,7 @@ TMainFrm::TMainFrm(TDataService& ds, const QString& accountArg, QWidget* parent)
     connect(&PreAlertTimer, &QTimer::timeout, this, &TMainFrm::PreAlertTimerTimer);
 
     mbIniting = true;
+    FInputFilter = new TInputFilter(*this, this);
     if (QSystemTrayIcon::isSystemTrayAvailable()) {
         FTray = new QSystemTrayIcon(QIcon(TVelupUtils::GetImgPath() + QStringLiteral("logo.png")), this);
         FTray->setToolTip(QStringLiteral("Velmora"));
@@ -103,14 +193,19 @@ TMainFrm::TMainFrm(TDataService& ds, const QString& accountArg, QWidget* parent)
 TMainFrm::~TMainFrm()
 {
     mShutdown();
+    delete FInputFilter;
+    FInputFilter = nullptr;
     // The shared frames first, then the login window, then the pages.
     mCurrChild = nullptr;
-    for (TQxBaseFrame* f : {FPriceListFrame, FZSFrame, FASFrame}) TQxBaseFrame::mFree(f);
+    FTabCtl->mFreeAll();
+    for (TQxBaseFrame* f : {FPriceListFrame, FZSFrame, FASFrame}) TVirtualTabControl::FreeFrame(f);
     FPriceListFrame = FZSFrame = FASFrame = nullptr;
     delete FLoginForm.data();
-    for (TVirtualTab& t : FTabs)
-        if (!pagefactory::IsSharedType(t.meFrameType)) TQxBaseFrame::mFree(t.mFrame);
-    FTabs.clear();
+    TCommSelForm::SetCommandManager(nullptr);
+    mDs.mRegistry().setObserver(nullptr);
+    TMarkForm::SetHookSwitches({}, {});
+    TQxBaseDialogForm::SetMouseHookSwitch([](bool) {});
+    TQxBaseFrame::SetNavigator({});
     mDs.setDisplay(nullptr);
     mDs.mSetHintBox({});
     TQxBaseFrame::SetDataService(nullptr);
@@ -124,27 +219,65 @@ void TMainFrm::buildTitleRow(QWidget* bar)
     auto* logo = new QLabel(QStringLiteral("Velmora"), bar);
     logo->setStyleSheet(QStringLiteral("color:#EDB42F;font-weight:bold;padding-right:16px;"));
     h->addWidget(logo);
+    auto navBtn = [&](const QString& glyph, const QString& hint) {
+        auto* b = new QToolButton(bar);
+        b->setText(glyph);
+        b->setToolTip(hint);
+        b->setFixedSize(30, 30);
+        b->setStyleSheet(QStringLiteral("QToolButton{color:#C3C3C3;border:none;} QToolButton:hover{background:#404040;}"));
+        h->addWidget(b);
+        return b;
+    };
+    btnHome = navBtn(QStringLiteral("⌂"), QStringLiteral("首页"));
+    btnLeft = navBtn(QStringLiteral("◀"), QStringLiteral("后退"));
+    btnRight = navBtn(QStringLiteral("▶"), QStringLiteral("前进"));
+    connect(btnHome, &QToolButton::clicked, this,
+            [this] { mGoTo(gtNormal, ctHomePage, -1, 0xFFFF, -1, stNoSort, TFieldID(0), 0, 0, -1, -1); });
+    connect(btnLeft, &QToolButton::clicked, this, [this] { mNav(gtBackward); });
+    connect(btnRight, &QToolButton::clicked, this, [this] { mNav(gtForward); });
     h->addStretch(1);
     lblLogin = makeLink(QStringLiteral("登录"), bar);
     lblReg = makeLink(QStringLiteral("注册"), bar);
     lblUserCenter = makeLink(QStringLiteral("用户中心"), bar);
     lblExit = makeLink(QStringLiteral("退出"), bar);
-    for (QLabel* l : {lblLogin, lblReg, lblUserCenter, lblExit}) {
+    lblMessage = makeLink(QStringLiteral("消息"), bar);
+    lblGuestBook = makeLink(QStringLiteral("留言"), bar);
+    lblQuickKey = makeLink(QStringLiteral("快捷键"), bar);
+    lblHelp = makeLink(QStringLiteral("帮助"), bar);
+    for (QLabel* l : {lblLogin, lblReg, lblUserCenter, lblExit, lblMessage, lblGuestBook, lblQuickKey, lblHelp}) {
         l->installEventFilter(this);
         h->addWidget(l);
     }
     setHeaderLoggedIn(false);
-    auto* more = new QToolButton(bar);
-    more->setText(QStringLiteral("更多"));
-    more->setPopupMode(QToolButton::InstantPopup);
-    more->setStyleSheet(QStringLiteral("color:#C3C3C3;border:none;padding:0 8px;"));
-    auto* menu = new QMenu(more);
+    auto menuButton = [&](const QString& text) {
+        auto* b = new QToolButton(bar);
+        b->setText(text);
+        b->setPopupMode(QToolButton::InstantPopup);
+        b->setStyleSheet(QStringLiteral("color:#C3C3C3;border:none;padding:0 8px;"));
+        auto* menu = new QMenu(b);
+        menu->setFont(qxfont::pointFont(QStringLiteral("宋体"), qxfont::sharedSize(2)));
+        b->setMenu(menu);
+        h->addWidget(b);
+        return b;
+    };
+    btnTrade = menuButton(QStringLiteral("委托交易"));
+    btnTrade->menu()->addAction(QStringLiteral("默认委托"), this, [this] {
+        if (mOnTrade) mOnTrade(true);
+    });
+    btnTrade->menu()->addAction(QStringLiteral("委托设置"), this, [this] {
+        if (mOnTrade) mOnTrade(false);
+    });
+    btnMore = menuButton(QStringLiteral("更多"));
+    QMenu* menu = btnMore->menu();
     menu->addAction(QStringLiteral("开机启动设置"), this, [this] {
         TAutoStartSettingFrm dlg(this, TVelupUtils::GetExePath());
         dlg.exec();
     });
-    more->setMenu(menu);
-    h->addWidget(more);
+    menu->addAction(QStringLiteral("版本信息"), this, &TMainFrm::mShowAbout);
+    menu->addAction(QStringLiteral("产品介绍"), this,
+                    [this] { mGoTo(gtNormal, ctInfo, -1, 0xFFFF, 75, stNoSort, TFieldID(0), 0, 0, -1, -1); });
+    menu->addAction(QStringLiteral("帮助说明"), this,
+                    [this] { mGoTo(gtNormal, ctInfo, -1, 0xFFFF, 64, stNoSort, TFieldID(0), 0, 0, -1, -1); });
     auto addBtn = [&](const QString& glyph, const QString& hint) {
         auto* b = new QToolButton(bar);
         b->setText(glyph);
@@ -168,6 +301,26 @@ void TMainFrm::buildTitleRow(QWidget* bar)
     connect(addBtn(QStringLiteral("✕"), QStringLiteral("关闭")), &QToolButton::clicked, this, &TMainFrm::btnCloseClick);
 }
 
+QWidget* TMainFrm::buildBottomBar()
+{
+    auto* bar = new QWidget(this);
+    bar->setObjectName(QStringLiteral("BottomBar"));
+    bar->setFixedHeight(26);
+    bar->setAttribute(Qt::WA_StyledBackground, true);
+    bar->setStyleSheet(QStringLiteral("#BottomBar{background:#1A1A1A;}"));
+    auto* h = new QHBoxLayout(bar);
+    h->setContentsMargins(0, 1, 4, 1);
+    h->setSpacing(4);
+    FTicker = new TPMDPanel(bar);
+    h->addWidget(FTicker, 1);
+    KBWizEdit = new QLineEdit(bar);
+    KBWizEdit->setObjectName(QStringLiteral("KBWizEdit"));
+    KBWizEdit->setPlaceholderText(QStringLiteral("请输入代码/拼音"));
+    KBWizEdit->setFixedWidth(150);
+    h->addWidget(KBWizEdit);
+    return bar;
+}
+
 void TMainFrm::setHeaderLoggedIn(bool on)
 {
     lblLogin->setVisible(!on);
@@ -175,6 +328,17 @@ void TMainFrm::setHeaderLoggedIn(bool on)
     lblUserCenter->setVisible(on);
     lblExit->setVisible(on);
     if (on) lblUserCenter->setText(mDs.mUserInfo().strUserName);
+}
+
+void TMainFrm::userCenterLink(int setIndex, const QString& needLogin)
+{
+    if (mDs.miStatus() & dsLoggedIn) {
+        mGoTo(gtNormal, ctUserCenter, -1, 0xFFFF, setIndex, stNoSort, TFieldID(0), 0, 0, -1, -1);
+        return;
+    }
+    if (needLogin.isEmpty()) return;
+    qxdlg::ShowHint(this, needLogin);
+    mLogout(false);
 }
 
 bool TMainFrm::eventFilter(QObject* o, QEvent* e)
@@ -188,9 +352,31 @@ bool TMainFrm::eventFilter(QObject* o, QEvent* e)
             mLogout(true);
             return true;
         }
+        if (o == lblUserCenter) {
+            userCenterLink(0, {});
+            return true;
+        }
+        if (o == lblMessage) {
+            userCenterLink(2, QStringLiteral("查看消息需要先登录。"));
+            return true;
+        }
+        if (o == lblGuestBook) {
+            userCenterLink(1, QStringLiteral("留言需要先登录。"));
+            return true;
+        }
+        if (o == lblQuickKey) {
+            // The shortcut-key page opens as an information page.
+            mDs.mSetCurrInfoURL(mDs.mWebAddresses().FQuickKeyUrl);
+            mGoTo(gtNormal, ctInfo, -1, 0xFFFF, -1, stNoSort, TFieldID(0), 0, 0, -1, -1);
+            return true;
+        }
+        if (o == lblHelp) {
+            mGoTo(gtNormal, ctInfo, -1, 0xFFFF, 64, stNoSort, TFieldID(0), 0, 0, -1, -1);
+            return true;
+        }
     }
     // Pressing on the tab bar moves the window, which has no caption.
-    if (o == FTabStrip && e->type() == QEvent::MouseButtonPress) {
+    if (o == FTabCtl && e->type() == QEvent::MouseButtonPress) {
         auto* me = static_cast<QMouseEvent*>(e);
         if (me->button() == Qt::LeftButton && windowHandle()) windowHandle()->startSystemMove();
     }
@@ -209,7 +395,8 @@ void TMainFrm::showEvent(QShowEvent* e)
 void TMainFrm::resizeEvent(QResizeEvent* e)
 {
     QWidget::resizeEvent(e);
-    layoutTabs();
+    FTabCtl->mLayout();
+    if (mKBWizOpen()) mOpenKBWiz();   // keeps it above the bottom edit
     if (mbIniting && !FStartTriggered) {
         const QScreen* s = screen();
         if (isMaximized() || (s && width() >= s->geometry().width())) {
@@ -242,7 +429,7 @@ void TMainFrm::InitTimerTimer()
             qWarning("Could not copy the staged launcher %s", qPrintable(staged));
         }
     }
-    if (FTabs.isEmpty()) mGoTo(gtNormal, ctHomePage, -1, 0xFFFF, -1, stNoSort, TFieldID(0), 0, 0, -1, -1);
+    if (mTabCount() == 0) mGoTo(gtNormal, ctHomePage, -1, 0xFFFF, -1, stNoSort, TFieldID(0), 0, 0, -1, -1);
     mShowLogin();
 }
 
@@ -283,6 +470,9 @@ void TMainFrm::mAfterInit()
     FSession->mAfterInit();   // clears the login-in-progress bit, closes the login window
     if (FLoginForm) FLoginForm->mTag = 1;
     mbIniting = false;
+    // config.xml is read again by each start-up: its hot keys and indicators too.
+    FCmdMgr.mReplaceCmds(cdtHotKey, mDs.mHotkeys());
+    FCmdMgr.mReplaceCmds(cdtFormula, mDs.mFormulas());
     while (QApplication::overrideCursor()) QApplication::restoreOverrideCursor();
     setHeaderLoggedIn(mDs.miStatus() & dsLoggedIn);
     mDs.mAskPrimeIndex();
@@ -309,11 +499,13 @@ void TMainFrm::InfoAskTimerTimer()
     if (mInfoAskCnt % 5 == 1) mDs.mAskNotice();
 }
 
+
 // ---------------------------------------------------------------------------
 // Pages
 
 TQxBaseFrame* TMainFrm::mFrameFor(TChildType t)
 {
+    TQxBaseFrame* f = nullptr;
     if (t == ctPriceList || t == ctBaseCaptical) {
         if (!FPriceListFrame) {
             FPriceListFrame = pagefactory::CreatePage(ctPriceList, FPageArea);
@@ -330,182 +522,538 @@ TQxBaseFrame* TMainFrm::mFrameFor(TChildType t)
         if (!FASFrame) FASFrame = pagefactory::CreatePage(ctKLine, FPageArea);
         return FASFrame;
     }
-    TQxBaseFrame* f = pagefactory::CreatePage(t, FPageArea);
+    f = pagefactory::CreatePage(t, FPageArea);
     f->setObjectName(QStringLiteral("ChildFrame") + QString::number(f->mGetID()));
     return f;
 }
 
+void TMainFrm::syncCurrent()
+{
+    mCurrChild = FTabCtl->mCurrentFrame();
+    // The chart and browser pages follow the mouse from the moment they show.
+    if (mCurrChild && (mCurrChild->meType == ctTrend || mCurrChild->meType == ctKLine
+                       || IsBrowserPageType(mCurrChild->meType)))
+        mActiveMouseHook(true);
+}
+
 int TMainFrm::mAddTab(TChildType t)
 {
-    if (t == ctInfo) {
-        if (miChromium >= kMaxInfoPages) return 1;
-        ++miChromium;
-    }
-    TVirtualTab tab;
-    tab.meFrameType = t;
-    tab.miTabIndex = int(FTabs.size());
-    tab.mFrame = mFrameFor(t);
-    tab.mFrame->setParent(FPageArea);
-    FPageArea->layout()->addWidget(tab.mFrame);
-    tab.mFrame->hide();
-    tab.mTabBtn = new QPushButton(ChildTypeCaption(t), FTabStrip);
-    tab.mTabBtn->setToolTip(ChildTypeCaption(t));
-    tab.mTabBtn->setFixedSize(kTabWidth, FTabStrip->height());
-    tab.mTabBtn->setProperty("tabIndex", tab.miTabIndex);
-    tab.mTabBtn->setFont(qxfont::pointFont(QStringLiteral("宋体"), qxfont::sharedSize(3)));
-    tab.mTabBtn->show();
-    tab.mFrame->mVTabBtn = tab.mTabBtn;
-    QPushButton* btn = tab.mTabBtn;
-    connect(btn, &QPushButton::clicked, this, [this, btn] {
-        const int i = btn->property("tabIndex").toInt();
-        if (i < 0 || i >= FTabs.size()) return;
-        const QPoint at = btn->mapFromGlobal(QCursor::pos());
-        if (i > 0 && at.x() >= btn->width() - 10) {
-            mRemoveTab(i);
-            return;
-        }
-        const TVirtualTab& t = FTabs.at(i);
-        mGoTo(gtNormal, t.meFrameType, -1, 0xFFFF, t.mFrame->miSetIndex, t.mFrame->meSortType, t.mFrame->meSortField,
-              0, 0xFFFF, -1, i);
-    });
-    FTabs.append(tab);
-    mSelectTab(tab.miTabIndex);
-    layoutTabs();
-    return 0;
+    const int r = FTabCtl->mAddTab(t);
+    syncCurrent();
+    return r;
 }
 
 void TMainFrm::mSelectTab(int i)
 {
-    if (i < 0 || i >= FTabs.size()) return;
-    if (miSelected >= 0 && miSelected < FTabs.size() && miSelected != i) {
-        TVirtualTab& old = FTabs[miSelected];
-        old.mbSelected = false;
-        old.mTabBtn->setStyleSheet(QStringLiteral("QPushButton{color:#C3C3C3;background:#212121;border:none;text-align:center;}"));
-        old.mFrame->hide();
-        old.mFrame->mUnSelect();
-    }
-    TVirtualTab& t = FTabs[i];
-    t.mbSelected = true;
-    t.mTabBtn->setStyleSheet(QStringLiteral("QPushButton{color:white;background:#404040;border:none;text-align:center;}"));
-    t.mFrame->show();
-    t.mFrame->raise();
-    if (miSelected != i) t.mFrame->mSelect();
-    miSelected = i;
-    mCurrChild = t.mFrame;
+    FTabCtl->mSelectTab(i);
+    syncCurrent();
 }
 
 void TMainFrm::mRebuildTab(int i, TChildType t)
 {
-    if (i < 0 || i >= FTabs.size()) return;
-    TVirtualTab& tab = FTabs[i];
-    TQxBaseFrame* old = tab.mFrame;
-    if (tab.meFrameType == ctInfo && miChromium > 0) --miChromium;
-    if (t == ctInfo) ++miChromium;
-    if (pagefactory::IsSharedType(tab.meFrameType)) {
-        old->hide();
-        old->mUnSelect();
-    } else {
-        if (mCurrChild == old) mCurrChild = nullptr;
-        TQxBaseFrame::mFree(old);
+    FTabCtl->mRebuildTab(i, t);
+    syncCurrent();
+}
+
+void TMainFrm::mSetTab(int i)
+{
+    if (i < 0 || i >= mTabCount()) return;
+    const TVirtualTab& t = mTab(i);
+    const TQxBaseFrame* f = t.mFrame;
+    const TCommodity* c = f->mCommodity;
+    uint16_t total = 0, pos = 0xFFFF;
+    if (auto* cf = qobject_cast<const TCommFrame*>(f)) {
+        total = cf->mwTotal;
+        pos = cf->mwPos;
     }
-    tab.meFrameType = t;
-    tab.mFrame = mFrameFor(t);
-    tab.mFrame->setParent(FPageArea);
-    FPageArea->layout()->addWidget(tab.mFrame);
-    tab.mFrame->mVTabBtn = tab.mTabBtn;
-    tab.mFrame->setVisible(tab.mbSelected);
-    if (tab.mbSelected) mCurrChild = tab.mFrame;
+    mGoTo(gtNormal, t.meFrameType, c ? c->miExc() : -1, c ? c->mwID() : 0xFFFF, f->miSetIndex, f->meSortType,
+          f->meSortField, total, pos, -1, i);
 }
 
 void TMainFrm::mRemoveTab(int i)
 {
-    if (i <= 0 || i >= FTabs.size()) return;   // the first tab stays
-    if (i == miSelected) {
-        const TVirtualTab& left = FTabs.at(i - 1);
-        mGoTo(gtNormal, left.meFrameType, -1, 0xFFFF, left.mFrame->miSetIndex, left.mFrame->meSortType,
-              left.mFrame->meSortField, 0, 0xFFFF, -1, i - 1);
+    if (i <= 0 || i >= mTabCount()) return;   // the first tab stays
+    TQxBaseFrame* gone = mTab(i).mFrame;
+    if (i == mSelectedTab()) {
+        int left = i - 1;
+        while (left > 0 && !mTab(left).mTabBtn->isVisibleTo(FTabCtl)) --left;
+        mSetTab(left);
     }
-    TVirtualTab tab = FTabs.takeAt(i);
-    if (tab.meFrameType == ctInfo && miChromium > 0) --miChromium;
-    if (tab.mFrame == mCurrChild) mCurrChild = nullptr;
-    if (pagefactory::IsSharedType(tab.meFrameType))
-        tab.mFrame->hide();
-    else
-        TQxBaseFrame::mFree(tab.mFrame);
-    tab.mTabBtn->deleteLater();
-    for (int k = i; k < FTabs.size(); ++k) {
-        FTabs[k].miTabIndex = k;
-        FTabs[k].mTabBtn->setProperty("tabIndex", k);
-    }
-    if (miSelected > i) --miSelected;
-    else if (miSelected == i) miSelected = -1;
-    layoutTabs();
+    // The navigation may have moved tabs: find this one again.
+    for (int k = 1; k < mTabCount(); ++k)
+        if (mTab(k).mFrame == gone) {
+            FTabCtl->mDeleteTab(k);
+            break;
+        }
+    syncCurrent();
 }
 
 void TMainFrm::mDeleteAllChildren()
 {
-    for (int i = int(FTabs.size()) - 1; i >= 1; --i) {
-        if (i == miSelected) mSelectTab(0);
-        mRemoveTab(i);
+    for (int i = mTabCount() - 1; i >= 1; --i) {
+        if (i == mSelectedTab()) mSelectTab(0);
+        FTabCtl->mDeleteTab(i);
     }
+    syncCurrent();
 }
 
-void TMainFrm::layoutTabs()
+void TMainFrm::mGoTo(const TGotoRequest& r)
 {
-    for (const TVirtualTab& t : FTabs) {
-        t.mTabBtn->move(t.miTabIndex * kTabStep, 0);
-        t.mTabBtn->setVisible((t.miTabIndex + 1) * kTabStep <= FTabStrip->width() || t.miTabIndex == 0);
-    }
+    mGoTo(r.meGoto, r.meNextType, r.miExc, r.mwID, r.miSetIdx, r.meSortType, r.meSortField, r.mwTotal, r.mwPos,
+          r.miPeriod, r.miTabIndex);
 }
 
 void TMainFrm::mGoTo(TGotoType eGoto, TChildType eNextType, int iExc, uint16_t wID, int iSetIdx, TSortType eSortType,
                      TFieldID eSortField, uint16_t wTotal, uint16_t wPos, int iPeriod, int iTabIndex)
 {
-    Q_UNUSED(eGoto);
-    FXQSetIndex = iSetIdx;
-    TCommodity* comm = (iExc >= 0 && wID != 0xFFFF) ? mDs.mRegistry().mGetCommByExcAndID(iExc, wID) : nullptr;
-    if (mCurrChild) mCurrChild->mStopData();
-
-    int found = -1;
-    bool rebuild = false;
-    const char group = pagefactory::ReuseGroup(eNextType);
-    if (eNextType == ctInfo && iTabIndex >= 0 && iTabIndex < FTabs.size() && FTabs[iTabIndex].meFrameType == ctInfo) {
-        found = iTabIndex;
-    } else if (eNextType == ctInfo && iSetIdx != -1) {
-        for (int i = 0; i < FTabs.size(); ++i)
-            if (FTabs[i].meFrameType == ctInfo && FTabs[i].mFrame->miSetIndex == iSetIdx) {
-                found = i;
-                break;
-            }
-    } else if (eNextType != ctInfo) {
-        for (int i = 0; i < FTabs.size(); ++i) {
-            const TChildType t = FTabs[i].meFrameType;
-            if (t == eNextType || (group && pagefactory::ReuseGroup(t) == group)) {
-                found = i;
-                rebuild = t != eNextType;
-                break;
-            }
-        }
+    // The tab is chosen first: a refused information page leaves the
+    // current page, its pushes and the history as they are.
+    QList<TTabDesc> tabs;
+    for (int i = 0; i < mTabCount(); ++i) {
+        const TVirtualTab& t = mTab(i);
+        tabs.append(TTabDesc{t.meFrameType, t.mFrame->miSetIndex, t.mstrURL});
     }
-    if (found >= 0) {
-        if (rebuild && mCurrChild) mCurrChild->mUnSelect();
-        if (rebuild) mRebuildTab(found, eNextType);
-        mSelectTab(found);
-        if (rebuild && mCurrChild) mCurrChild->mSelect();
-    } else if (mAddTab(eNextType) != 0) {
+    const TTabChoice choice = ChooseTab(tabs, eNextType, iSetIdx, iTabIndex, mDs.FCurrInfoURL(), FTabCtl->miChromium);
+    if (choice.mbRefused) {
         qxdlg::ShowHint(this, QStringLiteral("打开的窗口太多，请先关闭一些再操作。"));
         return;
     }
-    layoutTabs();
+
+    FXQSetIndex = iSetIdx;
+    if (mCurrChild) {
+        auto* cf = qobject_cast<TCommFrame*>(mCurrChild);
+        FHistory.mUpdateFootPrint(mCurrChild->meType, mCurrChild->mCommodity, mCurrChild->miSetIndex,
+                                  mCurrChild->meSortField, mCurrChild->meSortType, cf ? cf->mwPos : 0);
+    }
+    TCommodity* comm = iExc >= 0 && wID != 0xFFFF ? mDs.mRegistry().mGetCommByExcAndID(iExc, wID) : nullptr;
+    FHistory.mRecord(eGoto, TFootPrint{eNextType, comm, iSetIdx, eSortField, eSortType, 0});
+    if (mCurrChild) mCurrChild->mStopData();
+
+    if (choice.miTab >= 0) {
+        const bool rebuiltCurrent = choice.mbRebuild && choice.miTab == mSelectedTab();
+        if (choice.mbRebuild) FTabCtl->mRebuildTab(choice.miTab, eNextType);
+        FTabCtl->mSelectTab(choice.miTab);
+        syncCurrent();
+        if (rebuiltCurrent && mCurrChild) mCurrChild->mSelect();
+    } else {
+        FTabCtl->mAddTab(eNextType);
+        syncCurrent();
+    }
+    FTabCtl->mLayout();
+    FLeftTab->mSetTab(eNextType, comm);
+    if (eNextType == ctInfo && iSetIdx == -1 && iTabIndex == -1) FTabCtl->mSetURL(mSelectedTab(), mDs.FCurrInfoURL());
     if (!mCurrChild) return;
-    mCurrChild->miSetIndex = iSetIdx;
-    mCurrChild->meSortType = eSortType;
-    mCurrChild->meSortField = eSortField;
+    TGotoRequest r{eGoto, eNextType, iExc, wID, iSetIdx, eSortType, eSortField, wTotal, wPos, iPeriod, iTabIndex};
+    setUpPage(r, comm);
+}
+
+void TMainFrm::setUpPage(const TGotoRequest& r, TCommodity* comm)
+{
+    if (pageSetup() && pageSetup()(mCurrChild, r, comm)) return;
+    mCurrChild->miSetIndex = r.miSetIdx;
+    mCurrChild->meSortType = r.meSortType;
+    mCurrChild->meSortField = r.meSortField;
     if (auto* cf = qobject_cast<TCommFrame*>(mCurrChild))
-        cf->mSetComm(comm, iSetIdx, wPos, wTotal, eSortField, eSortType, iPeriod);
+        cf->mSetComm(comm, r.miSetIdx, r.mwPos, r.mwTotal, r.meSortField, r.meSortType, r.miPeriod);
     else if (comm)
         mCurrChild->mAssignCommodity(comm);
 }
+
+bool TMainFrm::mNav(TGotoType gt)
+{
+    TFootPrint fp;
+    if (!FHistory.mNav(gt, fp)) return false;
+    mGoTo(gt, fp.meType, fp.mComm ? fp.mComm->miExc() : -1, fp.mComm ? fp.mComm->mwID() : 0xFFFF, fp.miSetIndex,
+          fp.meSortType, fp.meSortField, 0, 0xFFFF, -1, -1);
+    return true;
+}
+
+TCommodity* TMainFrm::pageComm() const
+{
+    if (mCurrChild && mCurrChild->mCommodity) return mCurrChild->mCommodity;
+    return mDs.mRegistry().mGetCommByCode(QStringLiteral("SH600000"));
+}
+
+void TMainFrm::gotoWithContext(TChildType type, TCommodity* comm, int iPeriod, bool keepPosition)
+{
+    const TQxBaseFrame* f = mCurrChild;
+    uint16_t total = 0, pos = TCommFrame::kNoPos;   // not in the list the page came from
+    if (auto* cf = qobject_cast<const TCommFrame*>(f); cf && keepPosition) {
+        total = cf->mwTotal;
+        pos = cf->mwPos;
+    }
+    mGoTo(gtNormal, type, comm ? comm->miExc() : -1, comm ? comm->mwID() : 0xFFFF, f ? f->miSetIndex : -1,
+          f ? f->meSortType : stNoSort, f ? f->meSortField : TFieldID(0), total, pos, iPeriod, -1);
+}
+
+void TMainFrm::mGotoTrend(const QString& mstrFullCode)
+{
+    TCommodity* c = mDs.mRegistry().mGetCommByCode(mstrFullCode);
+    if (!c) return;
+    gotoWithContext(ctTrend, c, -1);
+}
+
+bool TMainFrm::mOpenTrendOfFirstMatch(const QString& text)
+{
+    FCmdMgr.mPrepareMatchData(text, TMatchType::mtSelectComm);
+    const TCmdIndex* first = FCmdMgr.mMatch(0);
+    TCommodity* c = first ? mDs.mRegistry().mGetCommByExcAndID(first->mpCmdItem->miExc, uint32_t(first->mpCmdItem->miID))
+                          : nullptr;
+    // The box shows what its edits hold again.
+    kbWizTextChanged(KBWizEdit);
+    if (!c) return false;
+    gotoWithContext(ctTrend, c, -1);
+    return true;
+}
+
+void TMainFrm::mCmdExec(uint32_t iCommand)
+{
+    const TNavCommand c = DecodeNavCommand(iCommand);
+    if (!c.valid()) return;
+    if (c.meAction == caTrade) {
+        if (mOnTrade)
+            mOnTrade(true);
+        else
+            qWarning("command %u: no external trading program is set up", iCommand);
+        return;
+    }
+    TChildType page = ctHomePage;
+    if (!NavCommandPage(c.meAction, mCurrChild ? mCurrChild->meType : ctHomePage, page)) return;
+    if (c.mbPackedList) {
+        mGoTo(gtNormal, page, -1, 0xFFFF, c.miSetIndex, c.meSortType, c.meSortField, 0, 0, -1, -1);
+    } else if (c.mbPackedComm) {
+        TCommodity* comm = mDs.mRegistry().mGetCommByExcAndID(c.miExc, c.mwID);
+        if (comm) {
+            gotoWithContext(page, comm, -1);
+        } else {
+            // An unknown security navigates with none.
+            const TQxBaseFrame* f = mCurrChild;
+            mGoTo(gtNormal, page, -1, 0xFFFF, f ? f->miSetIndex : -1, f ? f->meSortType : stNoSort,
+                  f ? f->meSortField : TFieldID(0), 0, 0, -1, -1);
+        }
+    } else if (c.mbPageComm) {
+        gotoWithContext(page, pageComm(), -1);
+    } else {
+        mGoTo(gtNormal, page, -1, 0xFFFF, -1, stNoSort, TFieldID(0), 0, 0, -1, -1);
+    }
+}
+
+void TMainFrm::mKBWizExec(const TCmdItem& item)
+{
+    switch (item.meCmdType) {
+    case cdtHotKey: {
+        if (item.miID != 0) {
+            mCmdExec(uint32_t(item.miID));
+            return;
+        }
+        const THotKeyCode h = DecodeHotKeyCode(item.mstrCode);
+        switch (h.meKind) {
+        case hkKLineOf:
+            if (TCommodity* c = mDs.mRegistry().mGetCommByCode(h.mstrFullCode)) gotoWithContext(ctKLine, c, -1, false);
+            break;
+        case hkNextPeriod: runGlobalKey(TGlobalKey{gkNextPeriod, 0, {}}); break;
+        case hkPeriod: gotoWithContext(ctKLine, pageComm(), h.miPeriod); break;
+        case hkNone: break;
+        }
+        return;
+    }
+    case cdtCommodity: {
+        const TChildType page = KBWizCommodityPage(mCurrChild ? mCurrChild->meType : ctHomePage);
+        const TQxBaseFrame* f = mCurrChild;
+        TCommodity* c = mDs.mRegistry().mGetCommByExcAndID(item.miExc, uint32_t(item.miID));
+        mGoTo(gtNormal, page, c ? item.miExc : -1, c ? uint16_t(item.miID) : 0xFFFF, f ? f->miSetIndex : -1,
+              f ? f->meSortType : stNoSort, f ? f->meSortField : TFieldID(0), 0, TCommFrame::kNoPos, -1, -1);
+        return;
+    }
+    case cdtPlank: return;
+    case cdtFormula: {
+        // The K-line page's indicator button of that name.
+        if (!mCurrChild || mCurrChild->meType != ctKLine) return;
+        for (QAbstractButton* b : mCurrChild->findChildren<QAbstractButton*>()) {
+            const QVariant name = b->property("indicatorName");
+            if ((name.isValid() ? name.toString() : b->text()) == item.mstrCode) {
+                b->click();
+                return;
+            }
+        }
+        return;
+    }
+    }
+}
+
+void TMainFrm::runGlobalKey(const TGlobalKey& g)
+{
+    switch (g.meAction) {
+    case gkNone: return;
+    case gkCommand: mCmdExec(commandOf(TCmdAction(g.miArg))); return;
+    case gkKLineOf:
+        if (TCommodity* c = mDs.mRegistry().mGetCommByCode(g.mstrFullCode)) gotoWithContext(ctKLine, c, -1, false);
+        return;
+    case gkNextPeriod: {
+        const auto* cf = qobject_cast<const TCommFrame*>(mCurrChild);
+        const bool onKLine = mCurrChild && mCurrChild->meType == ctKLine;
+        gotoWithContext(ctKLine, pageComm(), NextKLinePeriod(onKLine, cf ? cf->miPeriod : -1));
+        return;
+    }
+    case gkScreener: mCmdExec(commandOf(caTJXG)); return;
+    case gkTrendDays: gotoWithContext(ctTrend, pageComm(), g.miArg); return;
+    case gkTray: btnMinClick(); return;
+    case gkBack: mNav(gtBackward); return;
+    case gkCloseTab: mRemoveTab(mSelectedTab()); return;
+    case gkHome: mGoTo(gtNormal, ctHomePage, -1, 0xFFFF, -1, stNoSort, TFieldID(0), 0, 0, -1, -1); return;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Navigation controls, left tab strip, dialogs
+
+void TMainFrm::mNavAction(int actionIndex, int tag, QWidget* control)
+{
+    switch (actionIndex) {
+    case naPriceList:
+        FCurCmd = uint32_t(tag);
+        if (tag != -1)
+            mCmdExec(uint32_t(tag));
+        else
+            FNavBar->mOpenMenu(control);
+        return;
+    case naInfo:
+        if (tag >= 0) mGoTo(gtNormal, ctInfo, -1, 0xFFFF, tag, stNoSort, TFieldID(0), 0, 0, -1, -1);
+        return;
+    case naLeftTab: mLTabActionExecute(tag); return;
+    default: return;
+    }
+}
+
+void TMainFrm::mLTabActionExecute(int n)
+{
+    const TChildType cur = mCurrChild ? mCurrChild->meType : ctHomePage;
+    const TLeftTabState want = LeftTabFor(cur, false);
+    if (want.meType == ltNormal) {   // the current page has no strip: show the right one again
+        FLeftTab->mSetTab(cur, mCurrChild ? mCurrChild->mCommodity : nullptr);
+        return;
+    }
+    if (FLeftTab->TabType() == want.meType && n == FLeftTab->SelectIndex()) return;
+    if (want.meType == ltComm) {
+        static constexpr TChildType pages[] = {ctTrend, ctKLine, ctF10, ctCJMX};
+        gotoWithContext(pages[std::clamp(n, 0, 3)], mCurrChild ? mCurrChild->mCommodity : nullptr, -1);
+    } else if (want.meType == ltZXG) {
+        if (n == 0)
+            mGoTo(gtNormal, ctZXG, -1, 0xFFFF, 0, stNoSort, TFieldID(0), 0, 0, -1, -1);
+        else
+            mGoTo(gtNormal, ctTJXG, -1, 0xFFFF, -1, stNoSort, TFieldID(0), 0, 0, -1, -1);
+    }
+}
+
+void TMainFrm::mShowAbout()
+{
+    TAboutForm dlg(this);
+    dlg.exec();
+}
+
+bool TMainFrm::mShowMarkForm(TCommodity* comm)
+{
+    if (!comm) return false;
+    TMarkForm dlg(this, QStringLiteral("%1  %2").arg(comm->mstrName(), comm->mstrFullCode()));
+    dlg.setCommodity(comm);
+    return dlg.exec() == QDialog::Accepted;
+}
+
+// ---------------------------------------------------------------------------
+// Keyboard wizard box
+
+bool TMainFrm::mKBWizOpen() const { return FKBWiz->isVisible(); }
+
+void TMainFrm::mOpenKBWiz()
+{
+    // Right above the bottom-bar edit, inside the window.
+    const QPoint at = KBWizEdit->mapTo(this, QPoint(KBWizEdit->width(), 0));
+    const int x = std::clamp(at.x() - TKBWizardBox::kWidth, 0, std::max(0, width() - TKBWizardBox::kWidth));
+    const int y = std::max(0, at.y() - TKBWizardBox::kHeight);
+    FKBWiz->move(x, y);
+    if (!FKBWiz->isVisible()) {
+        FKBWiz->show();
+        mActiveMouseHook(true);
+    }
+    FKBWiz->raise();
+}
+
+void TMainFrm::mCloseKBWiz()
+{
+    FSyncingEdits = true;
+    KBWizEdit->clear();
+    FKBWiz->mEdit()->clear();
+    FSyncingEdits = false;
+    FCmdMgr.mPrepareMatchData(QString(), TMatchType::mtNormal);
+    FKBWiz->mSetMatches(&FCmdMgr, &mDs.mRegistry());
+    FKBWiz->hide();
+    if (mCurrChild) mCurrChild->setFocus(Qt::OtherFocusReason);
+}
+
+void TMainFrm::kbWizTextChanged(QLineEdit* from)
+{
+    if (FSyncingEdits) return;
+    FSyncingEdits = true;
+    QLineEdit* other = from == KBWizEdit ? FKBWiz->mEdit() : KBWizEdit;
+    if (other->text() != from->text()) other->setText(from->text());
+    FSyncingEdits = false;
+    const QString text = from->text().trimmed();
+    const bool analyze = mCurrChild && mCurrChild->meType == ctKLine;
+    FCmdMgr.mPrepareMatchData(text, analyze ? TMatchType::mtAnalyze : TMatchType::mtNormal);
+    FKBWiz->mSetMatches(&FCmdMgr, &mDs.mRegistry());
+}
+
+void TMainFrm::kbWizExecuted(int match)
+{
+    const TCmdIndex* x = FCmdMgr.mMatch(match);
+    if (!x) return;
+    const TCmdItem item = *x->mpCmdItem;   // the search is reset below
+    mCloseKBWiz();
+    mKBWizExec(item);
+}
+
+// ---------------------------------------------------------------------------
+// Input dispatch (the application event filter)
+
+bool TMainFrm::inMainWindow(QObject* o) const
+{
+    auto* w = qobject_cast<QWidget*>(o);
+    return w && w->window() == this;
+}
+
+TKeyContext TMainFrm::mKeyContext() const
+{
+    TKeyContext ctx;
+    QWidget* fw = QApplication::focusWidget();
+    ctx.mbMainActive = isActiveWindow() && !QApplication::activePopupWidget();
+    ctx.mbInputFocused = mbInputFocused || IsTextInput(fw);
+    ctx.mbBoxOpen = mKBWizOpen();
+    ctx.meCurrent = mCurrChild ? mCurrChild->meType : ctHomePage;
+    auto* web = qobject_cast<const TBaseWebFrame*>(mCurrChild);
+    ctx.mbWebFocused = IsWebContent(fw) || (web && FWebClicked && web->mHtmlIsFocused());
+    ctx.mbFloatingInfo = mCurrChild && mCurrChild->property("mbFloatingInfo").toBool();
+    return ctx;
+}
+
+bool TMainFrm::mFilterKeyPress(QObject* receiver, QKeyEvent* e)
+{
+    if (!FKeyHook || !inMainWindow(receiver)) return false;
+    const int key = e->key();
+    const Qt::KeyboardModifiers mods = e->modifiers();
+    const TKeyContext ctx = mKeyContext();
+    if (!ctx.mbMainActive) return false;
+    const TWizardKeyKind kind = ClassifyWizardKey(key, mods);
+    if (kind == wkF10) {
+        mCmdExec(commandOf(caF10));
+        return true;
+    }
+    if (kind == wkChar) {
+        // The wizard's own edits are not a page's text input.
+        QWidget* fw = QApplication::focusWidget();
+        TKeyContext wctx = ctx;
+        wctx.mbInputFocused = mbInputFocused || (IsTextInput(fw) && fw != KBWizEdit && fw != FKBWiz->mEdit());
+        const TWizardOpen act = WizardOpenAction(wctx, kind);
+        if (act != woNone) {
+            QLineEdit* target = FKBWiz->mEdit()->hasFocus() ? FKBWiz->mEdit() : KBWizEdit;
+            if (act == woOpen) mOpenKBWiz();
+            if (receiver == target) return false;   // lands there by itself
+            target->setFocus(Qt::OtherFocusReason);
+            target->end(false);
+            QKeyEvent copy(QEvent::KeyPress, key, mods, e->text(), e->isAutoRepeat(), e->count());
+            QApplication::sendEvent(target, &copy);
+            return true;
+        }
+    }
+    const TKeyDecision d = RouteKeyDown(ctx, key, mods);
+    switch (d.meRoute) {
+    case krPass: return false;
+    case krBox:
+        switch (d.mBox) {
+        case bkList: FKBWiz->mKey(key); break;
+        case bkExecute: FKBWiz->mExecuteSelected(); break;
+        case bkClose: mCloseKBWiz(); break;
+        case bkEdit: break;
+        }
+        return d.mbSwallow;
+    case krGlobal:
+        // Home in a text input moves its caret; it does not leave the page.
+        if (d.mGlobal.meAction == gkHome && IsTextInput(QApplication::focusWidget())) return false;
+        runGlobalKey(d.mGlobal);
+        return d.mbSwallow;
+    case krPage: {
+        if (mCurrChild) {
+            int k = key;
+            mCurrChild->mFormKeyDown(this, k, mods);
+        }
+        // A text input keeps its cursor keys.
+        return d.mbSwallow && !IsTextInput(QApplication::focusWidget());
+    }
+    }
+    return false;
+}
+
+bool TMainFrm::mFilterMouse(QObject* receiver, QMouseEvent* e)
+{
+    if (!FMouseHook || !inMainWindow(receiver) || !isActiveWindow()) return false;
+    const QPoint P = e->globalPosition().toPoint();
+    const bool press = e->type() == QEvent::MouseButtonPress
+                       && (e->button() == Qt::LeftButton || e->button() == Qt::RightButton);
+    if (press) {
+        if (mKBWizOpen()) {
+            const QPoint p = mapFromGlobal(P);
+            const QRect edit(KBWizEdit->mapTo(this, QPoint(0, 0)), KBWizEdit->size());
+            if (!FKBWiz->geometry().contains(p) && !edit.contains(p)) mCloseKBWiz();
+        }
+        if (mCurrChild && IsBrowserPageType(mCurrChild->meType))
+            FWebClicked = mCurrChild->rect().contains(mCurrChild->mapFromGlobal(P));
+    }
+    if (!mCurrChild || !takesMouse(mCurrChild->meType)) return false;
+    switch (e->type()) {
+    case QEvent::MouseMove:
+        if (P != mbMousePoint) {
+            mbMousePoint = P;
+            mCurrChild->mMouseMove(P);
+        }
+        return false;
+    case QEvent::MouseButtonPress:
+        if (e->button() == Qt::LeftButton || e->button() == Qt::RightButton)
+            mCurrChild->mMouseDown(e->button(), Qt::NoModifier, P);
+        return false;
+    case QEvent::MouseButtonRelease:
+        if (e->button() == Qt::LeftButton || e->button() == Qt::RightButton) {
+            bool swallow = false;
+            mCurrChild->mMouseUp(e->button(), Qt::NoModifier, P, swallow);
+            return swallow;
+        }
+        return false;
+    case QEvent::MouseButtonDblClick:
+        if (e->button() == Qt::LeftButton) mCurrChild->mDoubleClick(Qt::LeftButton, Qt::NoModifier, P);
+        return false;
+    default: return false;
+    }
+}
+
+bool TMainFrm::mFilterWheel(QObject* receiver, QWheelEvent* e)
+{
+    if (!inMainWindow(receiver)) return false;
+    const int delta = e->angleDelta().y();
+    if (mKBWizOpen()) {
+        if (delta != 0) FKBWiz->mWheel(delta);
+        return true;
+    }
+    auto* w = static_cast<QWidget*>(receiver);
+    if (mCurrChild && takesWheel(mCurrChild) && (w == FPageArea || FPageArea->isAncestorOf(w))) {
+        mCurrChild->mMouseWheel(delta);
+        return true;
+    }
+    return false;
+}
+
+// ---------------------------------------------------------------------------
+// Ticker and index bar
+
+void TMainFrm::mDispRoll() { FTicker->mDispRoll(); }
+void TMainFrm::mDispPrimIndex() { FIndexBar->mDispPrimIndex(); }
 
 // ---------------------------------------------------------------------------
 // Account

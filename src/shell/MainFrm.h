@@ -1,35 +1,42 @@
 // The main window: start-up (the start timer, the login window, the
-// follow-up once start-up completes), the page tabs with their frames, the
-// routing of the data service's notifications to the current page, the
-// periodic timers, the tray, log-out and shutdown.
+// follow-up once start-up completes), the navigation bar, the page tabs with
+// their frames, the left tab strip, the index bar, the news ticker and the
+// keyboard wizard; navigation with its history, the command numbers of the
+// navigation controls and hot keys, the global keys; the routing of the data
+// service's notifications and of the input to the current page; the periodic
+// timers, the tray, log-out and shutdown.
 #pragma once
 
 #include "accounts/NewLoginForm.h"
+#include "model/CommandManager.h"
 #include "net/DataDisplay.h"
+#include "shell/InputFilter.h"
+#include "shell/VirtualTabControl.h"
 #include "shell/frames/QxBaseFrame.h"
+#include "shell/nav/KeyDispatch.h"
+#include "shell/nav/NavHistory.h"
 
 #include <QList>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
 
+#include <functional>
+
 class QLabel;
+class QLineEdit;
 class QPushButton;
 class QSystemTrayIcon;
 class QToolButton;
 class TDataService;
+class TIndexBar;
+class TKBWizardBox;
+class TLeftTabControl;
 class TLoginSession;
+class TNavBar;
+class TPMDPanel;
 
-// One page tab.
-struct TVirtualTab {
-    TChildType meFrameType = ctHomePage;
-    TQxBaseFrame* mFrame = nullptr;
-    QPushButton* mTabBtn = nullptr;
-    bool mbSelected = false;
-    int miTabIndex = 0;
-};
-
-class TMainFrm : public QWidget, public TDataDisplay {
+class TMainFrm : public QWidget, public TDataDisplay, public TInputTarget {
     Q_OBJECT
 public:
     TMainFrm(TDataService& ds, const QString& accountArg = {}, QWidget* parent = nullptr);
@@ -38,6 +45,8 @@ public:
     TDataService& mDataService() { return mDs; }
     TLoginSession& mLoginSession() { return *FSession; }
     TNewLoginForm* mLoginForm() const { return FLoginForm; }
+    // The keyboard wizard's index: every security, hot key and indicator.
+    TCommandManager& mCommandManager() { return FCmdMgr; }
 
     // --- start-up ----------------------------------------------------------------
     bool mbIniting = true;
@@ -54,18 +63,83 @@ public:
     // --- pages -------------------------------------------------------------------
     TQxBaseFrame* mCurrChild = nullptr;
     int FXQSetIndex = -1;
+    uint32_t FCurCmd = 0;              // last command number run from a navigation control
+    // The single navigation entry.
     void mGoTo(TGotoType eGoto, TChildType eNextType, int iExc, uint16_t wID, int iSetIdx, TSortType eSortType,
                TFieldID eSortField, uint16_t wTotal, uint16_t wPos, int iPeriod, int iTabIndex);
-    static constexpr int kMaxInfoPages = 30;
-    int miChromium = 0;   // information pages open
-    int mTabCount() const { return int(FTabs.size()); }
-    const TVirtualTab& mTab(int i) const { return FTabs.at(i); }
-    int mSelectedTab() const { return miSelected; }
+    void mGoTo(const TGotoRequest& r);
+    // Intraday page of a full code with the current page's list context;
+    // nothing for an unknown code.
+    void mGotoTrend(const QString& mstrFullCode);
+    // A code or pinyin sent by a web page: the intraday page of the first
+    // security the wizard finds for it; false when it finds none.
+    bool mOpenTrendOfFirstMatch(const QString& text);
+    // A packed command number (navigation controls, hot keys).
+    void mCmdExec(uint32_t iCommand);
+    // A match chosen in the keyboard wizard.
+    void mKBWizExec(const TCmdItem& item);
+    // Back and forward in the history; false when there is no step.
+    bool mNav(TGotoType gt);
+    TNavHistory& mHistory() { return FHistory; }
+
+    // Set-up of the page a navigation lands on, for the page kinds the shell
+    // does not know (lists, watch lists, web pages...): the program installs
+    // it where the page classes are known. True when it set the page up;
+    // otherwise a single-security page gets mSetComm and any other page its
+    // set index, sort and security.
+    using TPageSetup = std::function<bool(TQxBaseFrame* page, const TGotoRequest& r, TCommodity* comm)>;
+    static void SetPageSetup(TPageSetup setup);
+    // Runs the external trading program (true: the default one, false: the
+    // settings); installed by the program once trading programs exist.
+    std::function<void(bool defaultProgram)> mOnTrade;
+
+    static constexpr int kMaxInfoPages = TVirtualTabControl::kMaxInfoPages;
+    TVirtualTabControl* mTabControl() const { return FTabCtl; }
+    int mTabCount() const { return FTabCtl->mCount(); }
+    const TVirtualTab& mTab(int i) const { return FTabCtl->mTab(i); }
+    int mSelectedTab() const { return FTabCtl->ItemIndex(); }
+    int miChromium() const { return FTabCtl->miChromium; }   // information pages open
     int mAddTab(TChildType t);
     void mSelectTab(int i);
+    // Navigates again to tab i (a click on it).
+    void mSetTab(int i);
     void mRemoveTab(int i);
     void mRebuildTab(int i, TChildType t);
     void mDeleteAllChildren();   // every page tab but the first
+
+    // --- layout ----------------------------------------------------------------------
+    TNavBar* mNavBar() const { return FNavBar; }
+    TLeftTabControl* mLeftTab() const { return FLeftTab; }
+    TIndexBar* mIndexBar() const { return FIndexBar; }
+    TPMDPanel* mTicker() const { return FTicker; }
+    // The left tab strip clicked at label n.
+    void mLTabActionExecute(int n);
+    // A navigation control clicked: its action index and tag.
+    void mNavAction(int actionIndex, int tag, QWidget* control);
+    void mShowAbout();
+    // The note and mark of a security (the lists' mark entry); true after OK.
+    bool mShowMarkForm(TCommodity* comm);
+
+    // --- keyboard wizard ------------------------------------------------------------
+    QLineEdit* KBWizEdit = nullptr;    // the bottom-bar edit
+    TKBWizardBox* mKBWizBox() const { return FKBWiz; }
+    bool mKBWizOpen() const;
+    void mOpenKBWiz();
+    // Empties the edits, hides the box and gives the focus back to the page.
+    void mCloseKBWiz();
+
+    // --- input ------------------------------------------------------------------------
+    bool mbInputFocused = false;       // a text input of a page has the focus (pages set it)
+    QPoint mbMousePoint{-1, -1};       // last pointer position passed to a page
+    void mActiveKeyHook(bool AActive) { FKeyHook = AActive; }
+    void mActiveMouseHook(bool AActive) { FMouseHook = AActive; }
+    bool mKeyHookActive() const { return FKeyHook; }
+    bool mMouseHookActive() const { return FMouseHook; }
+    // What the key dispatch knows about the window now.
+    TKeyContext mKeyContext() const;
+    bool mFilterKeyPress(QObject* receiver, QKeyEvent* e) override;
+    bool mFilterMouse(QObject* receiver, QMouseEvent* e) override;
+    bool mFilterWheel(QObject* receiver, QWheelEvent* e) override;
 
     // --- account -----------------------------------------------------------------
     // Log-out ("退出", "登录", "注册"); withRegistration opens the
@@ -86,6 +160,8 @@ public:
     void mDispFinance(int records) override;
     void mDispPower(int records) override;
     void mDispPlankSubClass(int iTab) override;
+    void mDispRoll() override;
+    void mDispPrimIndex() override;
     void mMarketInitalHandledNotify(const QList<int>& exchanges) override;
     void mMarketCloseNotify(const QList<int>& exchanges) override;
     void mDispDynaInfo(TCommodity* comm) override;
@@ -113,11 +189,20 @@ public:
     void mDispInitFailed(const QString& hint) override;
     void mDispConnectionLost() override;
 
-    // The header links.
+    // The header links and buttons.
     QLabel* lblLogin = nullptr;
     QLabel* lblReg = nullptr;
     QLabel* lblUserCenter = nullptr;
     QLabel* lblExit = nullptr;
+    QLabel* lblMessage = nullptr;
+    QLabel* lblGuestBook = nullptr;
+    QLabel* lblQuickKey = nullptr;
+    QLabel* lblHelp = nullptr;
+    QToolButton* btnHome = nullptr;
+    QToolButton* btnLeft = nullptr;
+    QToolButton* btnRight = nullptr;
+    QToolButton* btnTrade = nullptr;
+    QToolButton* btnMore = nullptr;
 
 signals:
     void afterInitDone();
@@ -130,7 +215,7 @@ protected:
 
 private:
     void buildTitleRow(QWidget* bar);
-    void layoutTabs();
+    QWidget* buildBottomBar();
     void setHeaderLoggedIn(bool on);
     void onLoginFormFinished(int result);
     void InfoAskTimerTimer();
@@ -138,15 +223,32 @@ private:
     void PreAlertTimerTimer();
     void mShutdown();
     TQxBaseFrame* mFrameFor(TChildType t);
+    void syncCurrent();
+    void setUpPage(const TGotoRequest& r, TCommodity* comm);
+    // The security of the current page, or "SH600000" when it has none.
+    TCommodity* pageComm() const;
+    // A navigation to `type` for comm keeping the current page's list context.
+    void gotoWithContext(TChildType type, TCommodity* comm, int iPeriod, bool keepPosition = true);
+    void runGlobalKey(const TGlobalKey& g);
+    void kbWizTextChanged(QLineEdit* from);
+    void kbWizExecuted(int match);
+    void userCenterLink(int setIndex, const QString& needLogin);
+    bool inMainWindow(QObject* o) const;
 
     TDataService& mDs;
+    TCommandManager FCmdMgr;
+    TNavHistory FHistory;
     TLoginSession* FSession = nullptr;
     QPointer<TNewLoginForm> FLoginForm;
     QString FAccountArg;
-    QWidget* FTabStrip = nullptr;
+    TNavBar* FNavBar = nullptr;
+    TVirtualTabControl* FTabCtl = nullptr;
+    TLeftTabControl* FLeftTab = nullptr;
     QWidget* FPageArea = nullptr;
-    QList<TVirtualTab> FTabs;
-    int miSelected = -1;
+    TIndexBar* FIndexBar = nullptr;
+    TPMDPanel* FTicker = nullptr;
+    TKBWizardBox* FKBWiz = nullptr;
+    TInputFilter* FInputFilter = nullptr;
     TQxBaseFrame* FPriceListFrame = nullptr;
     TQxBaseFrame* FZSFrame = nullptr;
     TQxBaseFrame* FASFrame = nullptr;
@@ -154,6 +256,8 @@ private:
     QToolButton* btnMax = nullptr;
     bool FStartTriggered = false;
     bool FShutdownDone = false;
-    QPoint FDragOffset;
-    bool FDragging = false;
+    bool FKeyHook = true;              // on from creation
+    bool FMouseHook = false;           // off until a page or the wizard wants it
+    bool FWebClicked = false;          // the last click went into a web page
+    bool FSyncingEdits = false;
 };

@@ -8,8 +8,12 @@
 #include "net/DataService.h"
 #include "net/LoginSession.h"
 #include "net/protocol/Auth.h"
+#include "shell/KBWizardBox.h"
+#include "shell/LeftTabControl.h"
+#include "shell/NavBar.h"
 #include "shell/MainFrm.h"
 #include "shell/frames/PageFactory.h"
+#include "shell/nav/NavCommands.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -21,6 +25,7 @@
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QToolButton>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -46,6 +51,27 @@ public:
     }
     void mSelect() override { calls << QStringLiteral("Select"); }
     void mUnSelect() override { calls << QStringLiteral("UnSelect"); }
+};
+
+// A page that follows the mouse, as the chart pages do.
+class MouseFrame : public TCommFrame {
+public:
+    explicit MouseFrame(QWidget* owner) : TCommFrame(owner) {}
+    QList<QPoint> moves;
+    int ups = 0;
+    bool swallowUp = false;
+    void OnShow() override
+    {
+        if (mActiveMouseHook) mActiveMouseHook(true);
+    }
+    void mMouseMove(const QPoint& P) override { moves << P; }
+    void mMouseWheel(int delta) override { wheels << delta; }
+    QList<int> wheels;
+    void mMouseUp(Qt::MouseButton, Qt::KeyboardModifiers, const QPoint&, bool& swallow) override
+    {
+        ++ups;
+        swallow = swallowUp;
+    }
 };
 
 demo::DemoServer* makeServer(const QString& db, quint16 port = 0)
@@ -109,6 +135,19 @@ protected:
     {
         return waitFor([&] { return !frm->mbIniting || !messages.isEmpty(); }, ms) && !frm->mbIniting;
     }
+    // A guest session with the main window active, as the user sees it.
+    bool startGuestActive()
+    {
+        makeTerminal();
+        if (!reachLoginWindow()) return false;
+        frm->mLoginForm()->btnGuest->click();
+        if (!reachAfterInit()) return false;
+        frm->activateWindow();
+        QApplication::setActiveWindow(frm.get());
+        return waitFor([&] { return frm->isActiveWindow(); }, 5000);
+    }
+    TChildType currentType() const { return frm->mCurrChild ? frm->mCurrChild->meType : ctHomePage; }
+    TCommodity* comm(const char* code) const { return ds->mRegistry().mGetCommByCode(QString::fromLatin1(code)); }
 
     QTemporaryDir serverDir, dir;
     std::unique_ptr<demo::DemoServer> server;
@@ -289,11 +328,11 @@ TEST_F(MainFrmTest, ThirtyInformationPagesAtMost)
     frm->mGoTo(gtNormal, ctInfo, -1, 0xFFFF, 105, stNoSort, TFieldID(0), 0, 0, -1, -1);
     EXPECT_EQ(frm->mSelectedTab(), 6);
     frm->mRemoveTab(6);
-    EXPECT_EQ(frm->miChromium, TMainFrm::kMaxInfoPages - 1);
+    EXPECT_EQ(frm->miChromium(), TMainFrm::kMaxInfoPages - 1);
     EXPECT_EQ(frm->mSelectedTab(), 5);                 // the nearest tab to its left
     frm->mDeleteAllChildren();
     EXPECT_EQ(frm->mTabCount(), 1);
-    EXPECT_EQ(frm->miChromium, 0);
+    EXPECT_EQ(frm->miChromium(), 0);
 }
 
 TEST_F(MainFrmTest, NotificationsReachOnlyTheCurrentPageAndLeavingStopsPushes)
@@ -337,6 +376,333 @@ TEST_F(MainFrmTest, NotificationsReachOnlyTheCurrentPageAndLeavingStopsPushes)
     frm->mDispCJMX(nullptr);
     EXPECT_EQ(details->calls.last(), QStringLiteral("CJMX"));
     EXPECT_EQ(hot->calls.count(QStringLiteral("CJMX")), 1);
+}
+
+TEST_F(MainFrmTest, TheWizardKnowsEverySecurityHotKeyAndIndicatorOnce)
+{
+    ASSERT_TRUE(startGuestActive()) << messages.join(';').toStdString();
+    auto expectedItems = [&] {
+        int n = int(ds->mHotkeys().size() + ds->mFormulas().size());
+        for (int exc = 0; exc < ds->mRegistry().GetExcCount(); ++exc)
+            if (const QList<TCommodity*>* list = ds->mRegistry().mGetCommList(exc))
+                for (const TCommodity* c : *list) n += !c->mstrCode().isEmpty() || !c->mstrPY().isEmpty();
+        return n;
+    };
+    TCommandManager& cm = frm->mCommandManager();
+    EXPECT_GT(ds->mRegistry().mCommodityCount(), 300);
+    EXPECT_EQ(cm.mItemCount(), expectedItems());
+
+    TCommodity* sh = comm("SH600000");
+    ASSERT_NE(sh, nullptr);
+    cm.mPrepareMatchData(QStringLiteral("sh600000"), TMatchType::mtSelectComm);
+    ASSERT_GE(cm.miMatchNum(), 1);
+    EXPECT_EQ(cm.mMatch(0)->mpCmdItem->miExc, sh->miExc());
+    EXPECT_EQ(cm.mMatch(0)->mpCmdItem->miID, sh->mwID());
+
+    // A code sent by a web page opens the intraday page of its first match.
+    EXPECT_TRUE(frm->mOpenTrendOfFirstMatch(QStringLiteral("600000")));
+    EXPECT_EQ(currentType(), ctTrend);
+    EXPECT_EQ(frm->mCurrChild->mCommodity, sh);
+    EXPECT_FALSE(frm->mOpenTrendOfFirstMatch(QStringLiteral("NOSUCH")));
+    EXPECT_EQ(currentType(), ctTrend);
+
+    // A second start-up (log-out, guest again) re-reads the code tables:
+    // nothing is indexed twice.
+    frm->mLogout();
+    frm->mLoginForm()->btnGuest->click();
+    ASSERT_TRUE(waitFor([&] { return !frm->mLoginForm()->isVisible(); })) << messages.join(';').toStdString();
+    EXPECT_EQ(cm.mItemCount(), expectedItems());
+}
+
+TEST_F(MainFrmTest, TypingOnTheQuoteListOpensTheWizardAndEnterOpensTheKLinePage)
+{
+    ASSERT_TRUE(startGuestActive()) << messages.join(';').toStdString();
+    frm->mCmdExec(16785408);   // 沪深A股
+    ASSERT_EQ(currentType(), ctPriceList);
+    EXPECT_EQ(frm->mCurrChild->miSetIndex, 2);
+    EXPECT_FALSE(frm->mKBWizOpen());
+
+    QTest::keyClicks(frm->mCurrChild, QStringLiteral("600"));
+    ASSERT_TRUE(frm->mKBWizOpen());
+    EXPECT_EQ(frm->KBWizEdit->text(), QStringLiteral("600"));
+    EXPECT_EQ(frm->mKBWizBox()->mEdit()->text(), QStringLiteral("600"));
+    EXPECT_EQ(QApplication::focusWidget(), frm->KBWizEdit);
+    EXPECT_TRUE(frm->mMouseHookActive());
+
+    // SH600000 is among the matches; the rows show codes without their
+    // market and the kind of security.
+    const TCommandManager& cm = frm->mCommandManager();
+    int at = -1;
+    for (int i = 0; i < cm.miMatchNum() && at < 0; ++i)
+        if (cm.mMatch(i)->mpCmdItem->mstrCode == u"SH600000") at = i;
+    ASSERT_GE(at, 0);
+    ASSERT_LT(at, 10);
+    const QStringList rows = frm->mKBWizBox()->mRowTexts();
+    ASSERT_GT(rows.size(), at);
+    EXPECT_TRUE(rows[at].contains(QStringLiteral("600000"))) << rows[at].toStdString();
+    EXPECT_FALSE(rows[at].contains(QStringLiteral("SH"))) << rows[at].toStdString();
+
+    frm->grab().save(QDir::temp().filePath(QStringLiteral("quillon-wizard.png")));   // for the record
+
+    // The wheel over the page moves the wizard's selection, not the page.
+    ASSERT_GE(cm.miMatchNum(), 2);
+    auto wheel = [&](int delta) {
+        const QPointF p(5, 5);
+        QWheelEvent w(p, frm->mCurrChild->mapToGlobal(p), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+        QApplication::sendEvent(frm->mCurrChild, &w);
+    };
+    wheel(-120);
+    EXPECT_EQ(frm->mKBWizBox()->mPager().mSelectedMatch(), 1);
+    wheel(120);
+    EXPECT_EQ(frm->mKBWizBox()->mPager().mSelectedMatch(), 0);
+
+    for (int i = 0; i < at; ++i) QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    EXPECT_EQ(frm->mKBWizBox()->mPager().mSelectedMatch(), at);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_FALSE(frm->mKBWizOpen());
+    EXPECT_TRUE(frm->KBWizEdit->text().isEmpty());
+    EXPECT_EQ(frm->mTab(frm->mSelectedTab()).meFrameType, ctKLine);
+    ASSERT_EQ(currentType(), ctKLine);
+    EXPECT_EQ(frm->mCurrChild->mCommodity, comm("SH600000"));
+    EXPECT_EQ(frm->mCurrChild->miSetIndex, 2);          // the list context stays
+
+    // On the K-line page indicators are candidates too.
+    QTest::keyClicks(frm->mCurrChild, QStringLiteral("MACD"));
+    ASSERT_TRUE(frm->mKBWizOpen());
+    ASSERT_GE(cm.miMatchNum(), 1);
+    EXPECT_EQ(cm.mMatch(0)->mpCmdItem->meCmdType, cdtFormula);
+}
+
+TEST_F(MainFrmTest, F5SwitchesTheChartsEscClosesTheBoxThenTheTab)
+{
+    ASSERT_TRUE(startGuestActive()) << messages.join(';').toStdString();
+    frm->mCmdExec(16785408);
+    frm->mGotoTrend(QStringLiteral("SH600000"));
+    ASSERT_EQ(currentType(), ctTrend);
+    const int tabs = frm->mTabCount();
+    const int tab = frm->mSelectedTab();
+
+    // The left tab strip of a single-security page switches its view.
+    EXPECT_TRUE(frm->mLeftTab()->isVisibleTo(frm.get()));
+    EXPECT_EQ(frm->mLeftTab()->TabType(), ltComm);
+    EXPECT_EQ(frm->mLeftTab()->SelectIndex(), 0);
+    EXPECT_EQ(frm->mLeftTab()->mLabelText(2), QStringLiteral("个股资料"));
+    frm->mLTabActionExecute(2);
+    EXPECT_EQ(currentType(), ctF10);
+    EXPECT_EQ(frm->mCurrChild->mCommodity, comm("SH600000"));
+    EXPECT_EQ(frm->mLeftTab()->SelectIndex(), 2);
+    frm->mLTabActionExecute(0);
+    ASSERT_EQ(currentType(), ctTrend);
+    EXPECT_EQ(frm->mTabCount(), tabs);
+
+    QTest::keyClick(frm->mCurrChild, Qt::Key_F5);
+    EXPECT_EQ(currentType(), ctKLine);
+    EXPECT_EQ(frm->mCurrChild->mCommodity, comm("SH600000"));
+    EXPECT_EQ(frm->mTabCount(), tabs);                  // the same tab, rebuilt
+    EXPECT_EQ(frm->mSelectedTab(), tab);
+    QTest::keyClick(frm->mCurrChild, Qt::Key_F5);
+    EXPECT_EQ(currentType(), ctTrend);
+    // F1 from a chart: trade details in the same tab.
+    QTest::keyClick(frm->mCurrChild, Qt::Key_F1);
+    EXPECT_EQ(currentType(), ctCJMX);
+    EXPECT_EQ(frm->mTabCount(), tabs);
+
+    // Esc: first the box, then the tab.
+    QTest::keyClick(frm->mCurrChild, Qt::Key_6);
+    ASSERT_TRUE(frm->mKBWizOpen());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    EXPECT_FALSE(frm->mKBWizOpen());
+    EXPECT_EQ(frm->mTabCount(), tabs);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    EXPECT_EQ(frm->mTabCount(), tabs - 1);
+    EXPECT_EQ(currentType(), ctPriceList);              // the tab to its left
+
+    // A click outside the box closes it.
+    QTest::keyClick(frm->mCurrChild, Qt::Key_6);
+    ASSERT_TRUE(frm->mKBWizOpen());
+    {
+        const QPoint p(5, 5);
+        QMouseEvent press(QEvent::MouseButtonPress, p, frm->mCurrChild->mapToGlobal(p), Qt::LeftButton, Qt::LeftButton,
+                          Qt::NoModifier);
+        QApplication::sendEvent(frm->mCurrChild, &press);
+    }
+    EXPECT_FALSE(frm->mKBWizOpen());
+    EXPECT_TRUE(frm->KBWizEdit->text().isEmpty());
+
+    // Ctrl+T reaches the screener even with the box open.
+    QTest::keyClick(frm->mCurrChild, Qt::Key_6);
+    ASSERT_TRUE(frm->mKBWizOpen());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_T, Qt::ControlModifier);
+    EXPECT_EQ(currentType(), ctTJXG);
+
+    // The home page keeps its tab.
+    const int open = frm->mTabCount();
+    frm->mSelectTab(0);
+    QTest::keyClick(frm->mCurrChild, Qt::Key_Escape);
+    EXPECT_EQ(currentType(), ctHomePage);
+    EXPECT_EQ(frm->mTabCount(), open);
+}
+
+TEST_F(MainFrmTest, BackAndForwardWalkTheHistory)
+{
+    ASSERT_TRUE(startGuestActive()) << messages.join(';').toStdString();
+    frm->mCmdExec(16785408);
+    frm->mGotoTrend(QStringLiteral("SH600000"));
+    frm->mCmdExec(uint32_t(caSwitchTrendKLine) << 24);
+    ASSERT_EQ(currentType(), ctKLine);
+    TNavHistory& h = frm->mHistory();
+    const int last = h.ItemIndex();
+    EXPECT_EQ(h.mCount(), last + 1);
+
+    frm->btnLeft->click();
+    EXPECT_EQ(currentType(), ctTrend);
+    EXPECT_EQ(frm->mCurrChild->mCommodity, comm("SH600000"));
+    EXPECT_EQ(h.ItemIndex(), last - 1);
+    QTest::keyClick(frm->mCurrChild, Qt::Key_Backspace);
+    EXPECT_EQ(currentType(), ctPriceList);
+    EXPECT_EQ(frm->mCurrChild->miSetIndex, 2);
+    frm->btnRight->click();
+    EXPECT_EQ(currentType(), ctTrend);
+    EXPECT_EQ(frm->mCurrChild->mCommodity, comm("SH600000"));
+    EXPECT_EQ(h.mCount(), last + 1);                    // walking adds nothing
+
+    // A new step after going back drops the steps ahead.
+    frm->mCmdExec(uint32_t(caIntegrate) << 24);
+    EXPECT_EQ(h.mCount(), last + 1);
+    EXPECT_EQ(h.ItemIndex(), last);
+    EXPECT_FALSE(frm->mNav(gtForward));
+    EXPECT_EQ(h.mCurrent()->meType, ctIntegrate);
+    // Backspace and Home in a text input stay there.
+    frm->KBWizEdit->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backspace);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Home);
+    EXPECT_EQ(currentType(), ctIntegrate);
+    // Elsewhere Home is the home page.
+    frm->mCurrChild->setFocus();
+    QTest::keyClick(frm->mCurrChild, Qt::Key_Home);
+    EXPECT_EQ(currentType(), ctHomePage);
+}
+
+TEST_F(MainFrmTest, CommandNumbersOpenTheirPages)
+{
+    ASSERT_TRUE(startGuestActive()) << messages.join(';').toStdString();
+    struct Case {
+        uint32_t command;
+        TChildType page;
+        int setIndex;
+    };
+    const Case cases[] = {
+        {1u << 24, ctPriceList, 0},
+        {15u << 24 | 5u << 16, ctCompositeSort, 5},
+        {7u << 24, ctZXG, 0},
+        {10u << 24, ctIntegrate, -1},
+        {11u << 24, ctTJXG, -1},
+        {9u << 24 | 12u << 12 | 4u << 2 | 1u, ctHotPlate, 12},
+    };
+    for (const Case& c : cases) {
+        frm->mCmdExec(c.command);
+        EXPECT_EQ(currentType(), c.page) << c.command;
+        EXPECT_EQ(frm->mCurrChild->miSetIndex, c.setIndex) << c.command;
+    }
+    EXPECT_EQ(frm->mCurrChild->meSortType, stDescend);
+    TQxBaseFrame* before = frm->mCurrChild;
+    const int tabs = frm->mTabCount();
+    frm->mCmdExec(16u << 24);                           // no such action
+    EXPECT_EQ(frm->mCurrChild, before);
+    EXPECT_EQ(frm->mTabCount(), tabs);
+
+    TCommodity* sh = comm("SH600000");
+    ASSERT_NE(sh, nullptr);
+    frm->mCmdExec(PackCommCommand(caKLineOfComm, sh->miExc(), sh->mwID()));
+    EXPECT_EQ(currentType(), ctKLine);
+    EXPECT_EQ(frm->mCurrChild->mCommodity, sh);
+    // The navigation bar runs the command numbers of its buttons.
+    frm->mNavBar()->mButton(1)->click();                // 自选股
+    EXPECT_EQ(currentType(), ctZXG);
+    EXPECT_EQ(frm->FCurCmd, 117440512u);
+    EXPECT_FALSE(frm->mLeftTab()->isHidden());
+    EXPECT_EQ(frm->mLeftTab()->TabType(), ltZXG);
+
+    // A quote list opened from a watch list takes a tab of its own.
+    frm->mDeleteAllChildren();
+    frm->mCmdExec(7u << 24);
+    ASSERT_EQ(frm->mTabCount(), 2);
+    frm->mCmdExec(1u << 24);
+    EXPECT_EQ(currentType(), ctPriceList);
+    EXPECT_EQ(frm->mTabCount(), 3);
+    EXPECT_EQ(frm->mTab(1).meFrameType, ctZXG);
+    EXPECT_TRUE(frm->mLeftTab()->isHidden());           // lists have no strip
+
+    // A guest asking for messages is asked to log in.
+    QTest::mouseClick(frm->lblMessage, Qt::LeftButton);
+    EXPECT_EQ(messages, QStringList{QStringLiteral("提示|查看消息需要先登录。")});
+    EXPECT_TRUE(frm->mLoginForm()->isVisible());
+}
+
+TEST_F(MainFrmTest, ARefusedInformationPageKeepsTheCurrentPageItsPushesAndTheHistory)
+{
+    pagefactory::RegisterPage(ctHotPlate, [](QWidget* owner) { return TQxBaseFrame::mMake<RecordingFrame>(owner); });
+    makeTerminal();
+    ASSERT_TRUE(reachLoginWindow());
+    for (int i = 0; i < TMainFrm::kMaxInfoPages; ++i)
+        frm->mGoTo(gtNormal, ctInfo, -1, 0xFFFF, 100 + i, stNoSort, TFieldID(0), 0, 0, -1, -1);
+    frm->mGoTo(gtNormal, ctHotPlate, -1, 0xFFFF, 7, stNoSort, TFieldID(0), 0, 0, -1, -1);
+    auto* hot = dynamic_cast<RecordingFrame*>(frm->mCurrChild);
+    ASSERT_NE(hot, nullptr);
+    hot->calls.clear();
+    const TNavHistory& h = frm->mHistory();
+    const int index = h.ItemIndex();
+    ASSERT_EQ(h.mCurrent()->meType, ctHotPlate);
+
+    frm->mGoTo(gtNormal, ctInfo, -1, 0xFFFF, 999, stNoSort, TFieldID(0), 0, 0, -1, -1);
+    EXPECT_EQ(messages, QStringList{QStringLiteral("提示|打开的窗口太多，请先关闭一些再操作。")});
+    EXPECT_EQ(frm->mCurrChild, hot);
+    EXPECT_FALSE(hot->calls.contains(QStringLiteral("StopData")));
+    EXPECT_EQ(h.ItemIndex(), index);
+    EXPECT_EQ(h.mCurrent()->meType, ctHotPlate);
+    EXPECT_EQ(h.mCurrent()->miSetIndex, 7);
+}
+
+TEST_F(MainFrmTest, TheChartPagesFollowTheMouseOnlyWhileTheyAskForIt)
+{
+    pagefactory::RegisterPage(ctCJMX, [](QWidget* owner) { return TQxBaseFrame::mMake<MouseFrame>(owner); });
+    ASSERT_TRUE(startGuestActive()) << messages.join(';').toStdString();
+    frm->mGoTo(gtNormal, ctCJMX, -1, 0xFFFF, -1, stNoSort, TFieldID(0), 0, 0, -1, -1);
+    auto* page = dynamic_cast<MouseFrame*>(frm->mCurrChild);
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(frm->mMouseHookActive());               // switched on as it showed
+    auto move = [&](QWidget* w, QPoint at) {
+        QMouseEvent e(QEvent::MouseMove, at, w->mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(w, &e);
+    };
+    move(page, {10, 10});
+    move(page, {10, 10});                               // the same point: not again
+    move(frm->KBWizEdit, {2, 2});                       // anywhere in the window, in screen coordinates
+    ASSERT_EQ(page->moves.size(), 2);
+    EXPECT_EQ(page->moves[0], page->mapToGlobal(QPoint(10, 10)));
+    EXPECT_EQ(page->moves[1], frm->KBWizEdit->mapToGlobal(QPoint(2, 2)));
+
+    // A page may keep a button release from the control below.
+    page->swallowUp = true;
+    const QPoint at(5, 5);
+    QMouseEvent up(QEvent::MouseButtonRelease, at, page->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
+                   Qt::NoModifier);
+    EXPECT_TRUE(QApplication::sendEvent(page, &up));
+    EXPECT_EQ(page->ups, 1);
+
+    // With the wizard box closed the wheel goes to the page.
+    {
+        const QPointF p(5, 5);
+        QWheelEvent w(p, page->mapToGlobal(p), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+        EXPECT_TRUE(QApplication::sendEvent(page, &w));
+        EXPECT_EQ(page->wheels, QList<int>{-120});
+    }
+
+    frm->mActiveMouseHook(false);                       // a dialog is open
+    move(page, {20, 20});
+    EXPECT_EQ(page->moves.size(), 2);
 }
 
 }  // namespace
