@@ -6,6 +6,7 @@
 #include "shell/StartArgs.h"
 #include "shell/SingleInstance.h"
 #include "shell/dialogs/QxFonts.h"
+#include "shell/pages/Pages.h"
 
 #include <QApplication>
 #include <QScreen>
@@ -73,7 +74,9 @@ int main(int argc, char* argv[])
     auto zb = std::make_unique<TZBInterface>(QCoreApplication::applicationDirPath()
                                              + QStringLiteral("/Formula/indicator.xml"));
     auto ds = std::make_unique<TDataService>();
+    RegisterPages(zb.get());
     auto mainFrm = std::make_unique<TMainFrm>(*ds, args.mstrAccount);
+    ConnectPages(*mainFrm);
     QObject::connect(&single, &TSingleInstance::raiseRequested, mainFrm.get(), &TMainFrm::mRaiseFromOtherStart);
     closeOnTerminate(mainFrm.get());
     mainFrm->showMaximized();

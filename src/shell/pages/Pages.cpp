@@ -1,0 +1,55 @@
+#include "shell/pages/Pages.h"
+
+#include "charts/kline/view/ASFrame.h"
+#include "charts/kline/view/KLineGraphicsFrame.h"
+#include "charts/trend/view/TrendGraphicsFrame.h"
+#include "lists/CommComparer.h"
+#include "lists/pages/PriceListFrame.h"
+#include "panels/CJMXFrame.h"
+#include "panels/ZSFrame.h"
+#include "shell/MainFrm.h"
+#include "shell/forms/CommSelForm.h"
+#include "shell/frames/PageFactory.h"
+
+namespace {
+
+// The overlay picker of both charts: one security, or none when cancelled.
+TCommodity* pickOverlay(QWidget* owner, const QString& caption)
+{
+    TCommSelForm form(owner, caption, false);
+    if (form.exec() != QDialog::Accepted) return nullptr;
+    return form.mSelComm();
+}
+
+}  // namespace
+
+void RegisterPages(TZBInterface* AIndEngine)
+{
+    TCommFrame::SetGroupSorter(&SortCommList);
+    TTrendGraphicsFrame::SetOverlyPicker(&pickOverlay);
+    TKLineGraphicsFrame::SetOverlyPicker(&pickOverlay);
+    if (AIndEngine) TKLineGraphicsFrame::SetIndEngine(AIndEngine);
+
+    pagefactory::RegisterPage(ctPriceList, [](QWidget* o) { return TQxBaseFrame::mMake<TPriceListFrame>(o); });
+    pagefactory::RegisterPage(ctBaseCaptical, [](QWidget* o) {
+        TPriceListFrame* f = TQxBaseFrame::mMake<TPriceListFrame>(o);
+        f->SetCurCt(ctBaseCaptical);
+        return f;
+    });
+    pagefactory::RegisterPage(ctTrend, [](QWidget* o) { return TQxBaseFrame::mMake<TZSFrame>(o); });
+    pagefactory::RegisterPage(ctKLine, [](QWidget* o) { return TQxBaseFrame::mMake<TASFrame>(o); });
+    pagefactory::RegisterPage(ctCJMX, [](QWidget* o) { return TQxBaseFrame::mMake<TCJMXFrame>(o); });
+}
+
+void ConnectPages(TMainFrm& AMainFrm)
+{
+    TMainFrm* frm = &AMainFrm;
+    TMainFrm::SetPageSetup([frm](TQxBaseFrame* page, const TGotoRequest& r, TCommodity*) {
+        auto* list = dynamic_cast<TPriceListFrame*>(page);
+        if (!list) return false;
+        list->mOnCmdExec = [frm](int cmd) { frm->mCmdExec(uint32_t(cmd)); };
+        list->mOnMarkDialog = [frm](TCommodity* c) { return frm->mShowMarkForm(c); };
+        list->mSetList(r.miSetIdx, r.meSortField, r.meSortType, r.mwPos, r.miExc, r.mwID, true);
+        return true;
+    });
+}
