@@ -14,6 +14,11 @@
 #include "shell/MainFrm.h"
 #include "shell/frames/PageFactory.h"
 #include "shell/nav/NavCommands.h"
+#include "shell/pages/Pages.h"
+#include "charts/kline/view/ASFrame.h"
+#include "lists/pages/PriceListFrame.h"
+#include "panels/ZSFrame.h"
+#include "charts/kline/indicators/ZBInterface.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -101,6 +106,11 @@ protected:
         server.reset(makeServer(serverDir.filePath(QStringLiteral("accounts.db"))));
         ASSERT_TRUE(server);
         writeConfig(dir.path(), server->port());
+        QFile::copy(QStringLiteral(VELMORA_DIST_FILES_DIR "/custom.xml"), dir.filePath(QStringLiteral("custom.xml")));
+        // The pages the terminal ships, as the program registers them; a
+        // test may register its own page kinds over them.
+        static TZBInterface engine(QStringLiteral(VELMORA_DIST_FILES_DIR "/Formula/indicator.xml"));
+        RegisterPages(&engine);
         qxdlg::SetMessageSink([this](const QString& title, const QString& text, bool) {
             messages.append(title + QLatin1Char('|') + text);
             return false;
@@ -116,6 +126,7 @@ protected:
     {
         ds = std::make_unique<TDataService>(dir.path(), QStringLiteral(NETDLL_PATH));
         frm = std::make_unique<TMainFrm>(*ds, account);
+        ConnectPages(*frm);
         TLoginSession::Timings t;
         t.connectTimeoutMs = 5000;
         t.loginTimeoutMs = 5000;
@@ -703,6 +714,43 @@ TEST_F(MainFrmTest, TheChartPagesFollowTheMouseOnlyWhileTheyAskForIt)
     frm->mActiveMouseHook(false);                       // a dialog is open
     move(page, {20, 20});
     EXPECT_EQ(page->moves.size(), 2);
+}
+
+}  // namespace
+
+namespace {
+
+// The shipped pages in the main window: the list fills from the server, a
+// row opens the K-line page with its bars, F5 the trend page with minutes.
+TEST_F(MainFrmTest, TheShippedPagesFillFromTheServerAndOpenEachOther)
+{
+    ASSERT_TRUE(startGuestActive()) << messages.join(';').toStdString();
+    frm->mCmdExec(16785408);   // 沪深A股
+    auto* list = dynamic_cast<TPriceListFrame*>(frm->mCurrChild);
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(waitFor([&] { return list->RowCount() > 1 && list->RowObject(1); }, 15000));
+    TCommodity* first = list->RowObject(1);
+
+    list->SelectRow(1);
+    QTest::keyClick(list->Grid(), Qt::Key_Return);
+    ASSERT_EQ(currentType(), ctKLine);
+    auto* kline = dynamic_cast<TASFrame*>(frm->mCurrChild);
+    ASSERT_NE(kline, nullptr);
+    EXPECT_EQ(kline->mCommodity, first);
+    ASSERT_TRUE(waitFor([&] { return first->KLineNums[7] > 0; }, 15000));
+    EXPECT_EQ(kline->mwPos, 0);   // the row's place in the list it came from
+
+    QTest::keyClick(frm->mCurrChild, Qt::Key_F5);
+    ASSERT_EQ(currentType(), ctTrend);
+    ASSERT_NE(dynamic_cast<TZSFrame*>(frm->mCurrChild), nullptr);
+    EXPECT_EQ(frm->mCurrChild->mCommodity, first);
+    ASSERT_TRUE(waitFor([&] { return first->miMinNum > 0; }, 15000));
+
+    // Back to the list: it shows rows again and its pushes run again.
+    QTest::keyClick(frm->mCurrChild, Qt::Key_Escape);
+    ASSERT_EQ(currentType(), ctPriceList);
+    ASSERT_TRUE(waitFor([&] { return list->RowObject(1) != nullptr; }, 15000));
+    EXPECT_TRUE(waitFor([&] { return server->subscriptionCount() >= 1; }, 10000));
 }
 
 }  // namespace
