@@ -107,6 +107,7 @@ TMainFrm::TMainFrm(TDataService& ds, const QString& accountArg, QWidget* parent)
 
     TQxBaseFrame::SetDataService(&mDs);
     TQxBaseFrame::SetNavigator([this](const TGotoRequest& r) { mGoTo(r); });
+    TQxBaseFrame::SetInputRouted(true);
     TQxBaseDialogForm::SetMouseHookSwitch([this](bool on) { mActiveMouseHook(on); });
     TMarkForm::SetHookSwitches([this](bool on) { mActiveKeyHook(on); }, [this](bool on) { mActiveMouseHook(on); });
     mDs.setDisplay(this);
@@ -206,6 +207,7 @@ TMainFrm::~TMainFrm()
     TMarkForm::SetHookSwitches({}, {});
     TQxBaseDialogForm::SetMouseHookSwitch([](bool) {});
     TQxBaseFrame::SetNavigator({});
+    TQxBaseFrame::SetInputRouted(false);
     mDs.setDisplay(nullptr);
     mDs.mSetHintBox({});
     TQxBaseFrame::SetDataService(nullptr);
@@ -477,6 +479,9 @@ void TMainFrm::mAfterInit()
     setHeaderLoggedIn(mDs.miStatus() & dsLoggedIn);
     mDs.mAskPrimeIndex();
     mDs.mAskShortNotice(0, 0);
+    // The ticker shows the file held from the last run at once; the answer
+    // only tells when the file changed.
+    FTicker->mDispRoll();
     mDs.mAskFile(utRoll, QStringLiteral("rollinfo.txt"));
     PrimeIndexTimer.start();
     InfoAskTimer.start();

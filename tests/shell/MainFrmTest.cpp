@@ -16,6 +16,7 @@
 #include "shell/nav/NavCommands.h"
 #include "shell/pages/Pages.h"
 #include "charts/kline/view/ASFrame.h"
+#include "charts/kline/view/KLineGraphicsFrame.h"
 #include "lists/pages/PriceListFrame.h"
 #include "panels/ZSFrame.h"
 #include "charts/kline/indicators/ZBInterface.h"
@@ -739,6 +740,19 @@ TEST_F(MainFrmTest, TheShippedPagesFillFromTheServerAndOpenEachOther)
     EXPECT_EQ(kline->mCommodity, first);
     ASSERT_TRUE(waitFor([&] { return first->KLineNums[7] > 0; }, 15000));
     EXPECT_EQ(kline->mwPos, 0);   // the row's place in the list it came from
+
+    // The pointer reaches the chart through the main window's routing: the
+    // crosshair follows it.
+    TKLineGraphicsFrame* view = kline->KLineFrame();
+    ASSERT_TRUE(view->mbHookInput);
+    ASSERT_TRUE(waitFor([&] { return view->mGeometry.miDrawnBars > 0; }, 10000));
+    const QPoint at(view->width() / 2, view->height() / 4);
+    QWidget* pane = view->childAt(at);
+    ASSERT_NE(pane, nullptr);
+    const QPoint local = pane->mapFrom(view, at);
+    QMouseEvent move(QEvent::MouseMove, local, pane->mapToGlobal(local), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(pane, &move);
+    EXPECT_GE(view->mGeometry.miBarIndex, 0);
 
     QTest::keyClick(frm->mCurrChild, Qt::Key_F5);
     ASSERT_EQ(currentType(), ctTrend);

@@ -48,6 +48,12 @@ void TQxBaseFrame::SetDataService(TDataService* ADs) { gDataService = ADs; }
 TDataService* TQxBaseFrame::DataService() { return gDataService; }
 void TQxBaseFrame::SetNavigator(TNavigator ANavigator) { navigator() = std::move(ANavigator); }
 
+namespace {
+bool gInputRouted = false;
+}
+void TQxBaseFrame::SetInputRouted(bool ARouted) { gInputRouted = ARouted; }
+bool TQxBaseFrame::InputRouted() { return gInputRouted; }
+
 TGotoRequest TQxBaseFrame::mGotoRequest(TChildType APage) const
 {
     TGotoRequest r;

@@ -70,6 +70,11 @@ public:
     static void SetNavigator(TNavigator ANavigator);
     // Asks for a navigation; false (and a log line) when nobody listens.
     static bool Navigate(const TGotoRequest& ARequest);
+    // True while the main window routes pointer and key input to the
+    // current page (mMouseMove and friends, mFormKeyDown): frames made then
+    // leave their own widgets' events alone, so nothing is handled twice.
+    static void SetInputRouted(bool ARouted);
+    static bool InputRouted();
     // A navigation to APage for this frame's security (nullptr: none), in
     // this frame's set and sort; list position and total are left to the
     // caller.

@@ -160,6 +160,7 @@ TKLineGraphicsFrame::TKLineGraphicsFrame(QWidget* AOwner, TFrameStyle AFrameStyl
     : TQxBaseFrame(AOwner), mFrameStyle(AFrameStyle)
 {
     meType = ctKLineGraphics;
+    mbHookInput = InputRouted() && AFrameStyle == fsNormal;
     setAutoFillBackground(true);
     QPalette pal = palette();
     pal.setColor(QPalette::Window, Qt::black);

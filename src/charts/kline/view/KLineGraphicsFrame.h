@@ -13,8 +13,8 @@
 //
 // Pointer and key input: the view handles the events of its own widgets.
 // When the main window's hooks deliver them instead (mMouseMove and friends
-// with screen points, mFormKeyDown), whoever wires the hooks sets
-// mbHookInput so that nothing is handled twice.
+// with screen points, mFormKeyDown), mbHookInput is set so that nothing is
+// handled twice: a view made while the main window routes input sets it.
 #pragma once
 
 #include "charts/kline/ExRights.h"
