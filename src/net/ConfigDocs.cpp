@@ -472,6 +472,18 @@ void TConfigDocs::mSetPowerCRC(uint32_t crc, uint32_t version) { setCRC(QStringL
 void TConfigDocs::mSetRollCRC(uint32_t crc, uint32_t version) { setCRC(QStringLiteral("RollCRC"), crc, &version); }
 
 QDomElement TConfigDocs::GetUINode() const { return rootChild(mCustomXML, QStringLiteral("UI")); }
+
+bool TConfigDocs::mSetUIAttribute(const QString& AName, const QString& AValue)
+{
+    QDomElement ui = GetUINode();
+    if (ui.isNull()) {
+        if (mCustomXML.documentElement().isNull()) return false;
+        ui = mCustomXML.createElement(QStringLiteral("UI"));
+        mCustomXML.documentElement().appendChild(ui);
+    }
+    ui.setAttribute(AName, AValue);
+    return true;
+}
 QDomElement TConfigDocs::GetZSNode() const { return rootChild(mCustomXML, QStringLiteral("ZS")); }
 QDomElement TConfigDocs::GetASNode() const { return rootChild(mCustomXML, QStringLiteral("AS")); }
 QDomElement TConfigDocs::GetOverlyNode() const { return rootChild(mCustomXML, QStringLiteral("Overly")); }

@@ -250,6 +250,9 @@ public:
     void mSetRollCRC(uint32_t crc, uint32_t version);
 
     QDomElement GetUINode() const;
+    // Sets an attribute of the "UI" element of custom.xml, adding the
+    // element when it is missing; false when the document has no root.
+    bool mSetUIAttribute(const QString& AName, const QString& AValue);
     QDomElement GetZSNode() const;
     QDomElement GetASNode() const;
     QDomElement GetOverlyNode() const;

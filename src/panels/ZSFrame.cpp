@@ -143,14 +143,7 @@ void TZSFrame::mStoreNewsHeight()
 {
     TDataService* ds = DataService();
     if (!ds) return;
-    QDomDocument& doc = ds->mDocs().mCustomXML;
-    QDomElement ui = ds->mDocs().GetUINode();
-    if (ui.isNull()) {
-        if (doc.documentElement().isNull()) return;
-        ui = doc.createElement(QStringLiteral("UI"));
-        doc.documentElement().appendChild(ui);
-    }
-    ui.setAttribute(QStringLiteral("NewsHeight"), QString::number(mInfoStrip->height()));
+    ds->mDocs().mSetUIAttribute(QStringLiteral("NewsHeight"), QString::number(mInfoStrip->height()));
 }
 
 bool TZSFrame::mIsShown(const TCommodity* ACommodity) const

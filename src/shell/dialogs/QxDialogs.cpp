@@ -181,6 +181,20 @@ void TQxYesNoDialogForm::keyPressEvent(QKeyEvent* e)
 
 namespace qxdlg {
 
+QHBoxLayout* OkCancelRow(QWidget* AParent, QPushButton*& AOK, QPushButton*& ACancel)
+{
+    auto* row = new QHBoxLayout;
+    row->addStretch(1);
+    AOK = new QPushButton(QStringLiteral("确定"), AParent);
+    ACancel = new QPushButton(QStringLiteral("取消"), AParent);
+    AOK->setAutoDefault(false);
+    ACancel->setAutoDefault(false);
+    row->addWidget(AOK);
+    row->addWidget(ACancel);
+    return row;
+}
+
+
 void SetMessageSink(TMessageSink ASink) { gSink = std::move(ASink); }
 
 void ShowHint(QWidget* AOwner, const QString& AText, const QString& ATitle, Qt::Alignment AAlign)

@@ -13,6 +13,9 @@ class QPushButton;
 class QToolButton;
 class QWidget;
 
+class QHBoxLayout;
+class QPushButton;
+
 class TQxBaseDialogForm : public QDialog {
     Q_OBJECT
 public:
@@ -75,6 +78,10 @@ void ShowHint(QWidget* AOwner, const QString& AText, const QString& ATitle = QSt
               Qt::Alignment AAlign = Qt::AlignCenter);
 // A modal yes/no question; true for OK.
 bool AskYesNo(QWidget* AOwner, const QString& AText, const QString& ATitle = QStringLiteral("提示"));
+
+// The right-aligned "确定" / "取消" row of a form (the buttons never take
+// Enter by themselves; the form decides what Enter does).
+QHBoxLayout* OkCancelRow(QWidget* AParent, QPushButton*& AOK, QPushButton*& ACancel);
 
 // Where messages go instead of a modal window (automated runs record them);
 // an empty function restores the windows. The question's answer is returned.

@@ -78,15 +78,7 @@ TCommSelForm::TCommSelForm(QWidget* AOwner, const QString& ACaption, bool AMulti
     });
     v->addWidget(grdSel, 1, Qt::AlignHCenter);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    btnOK = new QPushButton(QStringLiteral("确定"), pnlCenter);
-    btnCancel = new QPushButton(QStringLiteral("取消"), pnlCenter);
-    btnOK->setAutoDefault(false);
-    btnCancel->setAutoDefault(false);
-    buttons->addWidget(btnOK);
-    buttons->addWidget(btnCancel);
-    v->addLayout(buttons);
+    v->addLayout(qxdlg::OkCancelRow(pnlCenter, btnOK, btnCancel));
     connect(btnOK, &QPushButton::clicked, this, &TCommSelForm::mConfirm);
     connect(btnCancel, &QPushButton::clicked, this, &TCommSelForm::mCancel);
 

@@ -115,15 +115,7 @@ TMarkForm::TMarkForm(QWidget* AOwner, const QString& ACaption)
     tags->addStretch(1);
     v->addLayout(tags);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    btnOK = new QPushButton(QStringLiteral("确定"), pnlCenter);
-    btnCancel = new QPushButton(QStringLiteral("取消"), pnlCenter);
-    btnOK->setAutoDefault(false);
-    btnCancel->setAutoDefault(false);
-    buttons->addWidget(btnOK);
-    buttons->addWidget(btnCancel);
-    v->addLayout(buttons);
+    v->addLayout(qxdlg::OkCancelRow(pnlCenter, btnOK, btnCancel));
     connect(btnOK, &QPushButton::clicked, this, &TMarkForm::mConfirm);
     connect(btnCancel, &QPushButton::clicked, this, &TMarkForm::reject);
 

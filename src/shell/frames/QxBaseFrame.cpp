@@ -637,12 +637,5 @@ void TCommFrame::OnHide()
     TQxBaseFrame::OnHide();
     TDataService* ds = DataService();
     if (!FSplitter || !ds) return;
-    QDomDocument& doc = ds->mDocs().mCustomXML;
-    QDomElement ui = ds->mDocs().GetUINode();
-    if (ui.isNull()) {
-        if (doc.documentElement().isNull()) return;
-        ui = doc.createElement(QStringLiteral("UI"));
-        doc.documentElement().appendChild(ui);
-    }
-    ui.setAttribute(QStringLiteral("PKWidth"), QString::number(FPanelWidth));
+    ds->mDocs().mSetUIAttribute(QStringLiteral("PKWidth"), QString::number(FPanelWidth));
 }
