@@ -145,4 +145,35 @@ TKLineAnswerAction onAnswer(TKLineReqTpye kind, const TKLineViewState& s)
     return a;
 }
 
+namespace {
+QList<TKLineSeriesState> states(const QList<TCommodity*>& list, int period)
+{
+    QList<TKLineSeriesState> out;
+    for (const TCommodity* c : list)
+        if (c) out.append(seriesState(*c, period));
+    return out;
+}
+}  // namespace
+
+TKLinePlan planOpen(const TCommodity& main, const QList<TCommodity*>& overlays, int period, int visibleBars,
+                    bool periodChange)
+{
+    return planOpen(seriesState(main, period), states(overlays, period), period, visibleBars, periodChange);
+}
+
+TKLinePlan planOverlayAdded(const TCommodity& main, const TCommodity& overlay, int period)
+{
+    return planOverlayAdded(seriesState(main, period), seriesState(overlay, period), period);
+}
+
+TKLinePlan planScroll(const TCommodity& main, const QList<TCommodity*>& overlays, int period, int firstDrawn)
+{
+    return planScroll(seriesState(main, period), states(overlays, period), period, firstDrawn);
+}
+
+TKLinePlan planZoom(const TCommodity& main, const QList<TCommodity*>& overlays, int period, int visibleBars)
+{
+    return planZoom(seriesState(main, period), states(overlays, period), period, visibleBars);
+}
+
 }  // namespace kline

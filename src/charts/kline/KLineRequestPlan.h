@@ -68,6 +68,13 @@ TKLinePlan planScroll(const TKLineSeriesState& main, const QList<TKLineSeriesSta
 TKLinePlan planZoom(const TKLineSeriesState& main, const QList<TKLineSeriesState>& overlays, int period,
                     int visibleBars);
 
+// The same, over the securities' own bar arrays.
+TKLinePlan planOpen(const TCommodity& main, const QList<TCommodity*>& overlays, int period, int visibleBars,
+                    bool periodChange);
+TKLinePlan planOverlayAdded(const TCommodity& main, const TCommodity& overlay, int period);
+TKLinePlan planScroll(const TCommodity& main, const QList<TCommodity*>& overlays, int period, int firstDrawn);
+TKLinePlan planZoom(const TCommodity& main, const QList<TCommodity*>& overlays, int period, int visibleBars);
+
 // What the view does with an answer of a kind.
 struct TKLineAnswerAction {
     int firstDrawn = 0;                // new first drawn index

@@ -2,7 +2,7 @@
 
 #include "charts/kline/KLinePeriod.h"
 #include "charts/kline/view/KLineGraphicsFrame.h"
-#include "charts/kline/view/KLinePlanBridge.h"
+#include "charts/kline/KLineRequestPlan.h"
 #include "model/Commodity.h"
 #include "net/DataService.h"
 
@@ -43,8 +43,8 @@ void TASFrame::mInitDefaults()
         if (!ds || !mCommodity || !ov) return;
         // The overlay joins the pushed quote list, so that its bars may be asked.
         mAskQuoteList(utKLine);
-        const kview::plan::TPlan plan = kview::plan::overlayAdded(*mCommodity, *ov, mKLineFrame->KLineType());
-        for (const auto& r : plan.requests) ds->mAskKLineInfo(r.code, r.period, 0, TKLineReqTpye(r.kind), r.count, r.anchor);
+        const kline::TKLinePlan plan = kline::planOverlayAdded(*mCommodity, *ov, mKLineFrame->KLineType());
+        for (const auto& r : plan.requests) ds->mAskKLineInfo(r.code, r.period, 0, r.kind, r.count, r.anchor);
         if (plan.showNow) mKLineFrame->mDispKLineInfo(ov, krtOverly);
     };
 }
@@ -132,14 +132,14 @@ void TASFrame::mAskBars(bool APeriodChange)
     QList<TCommodity*> overlays;
     for (int i = 0; i < 3; ++i)
         if (TCommodity* c = mKLineFrame->mOverlyCommodities[size_t(i)]) overlays.append(c);
-    const kview::plan::TPlan plan = kview::plan::open(*mCommodity, overlays, period, mKLineFrame->miVisibleBars,
-                                                      APeriodChange);
+    const kline::TKLinePlan plan = kline::planOpen(*mCommodity, overlays, period, mKLineFrame->miVisibleBars,
+                                                   APeriodChange);
     if (plan.askMines) {
         ds->mAskHistoryMine(mCommodity->mstrFullCode());
         ds->mAskCurMine(mCommodity->mstrFullCode());
     }
-    for (const auto& r : plan.requests) ds->mAskKLineInfo(r.code, r.period, 0, TKLineReqTpye(r.kind), r.count, r.anchor);
-    if (plan.showNow) mKLineFrame->mDispKLineInfo(mCommodity, TKLineReqTpye(plan.showKind));
+    for (const auto& r : plan.requests) ds->mAskKLineInfo(r.code, r.period, 0, r.kind, r.count, r.anchor);
+    if (plan.showNow) mKLineFrame->mDispKLineInfo(mCommodity, plan.showKind);
     for (const QString& code : plan.showOverlays)
         if (TCommodity* c = ds->mRegistry().mGetCommByCode(code)) mKLineFrame->mDispKLineInfo(c, krtOverly);
 }

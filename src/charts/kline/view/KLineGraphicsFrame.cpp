@@ -498,15 +498,14 @@ QList<TCommodity*> TKLineGraphicsFrame::mOverlyList() const
 
 bool TKLineGraphicsFrame::mDataComplete() const
 {
-    return mCommodity && kview::plan::complete(*mCommodity, mKLineType);
+    return mCommodity && kline::seriesState(*mCommodity, mKLineType).complete;
 }
 
-void TKLineGraphicsFrame::issue(const QList<kview::plan::TRequest>& ARequests)
+void TKLineGraphicsFrame::issue(const QList<kline::TKLineRequest>& ARequests)
 {
     TDataService* ds = DataService();
     if (!ds) return;
-    for (const kview::plan::TRequest& r : ARequests)
-        ds->mAskKLineInfo(r.code, r.period, 0, TKLineReqTpye(r.kind), r.count, r.anchor);
+    for (const kline::TKLineRequest& r : ARequests) ds->mAskKLineInfo(r.code, r.period, 0, r.kind, r.count, r.anchor);
 }
 
 void TKLineGraphicsFrame::mRecalcBars()
@@ -612,14 +611,14 @@ void TKLineGraphicsFrame::mDispKLineInfo(TCommodity* ACommodity, TKLineReqTpye A
     if (ACommodity != mCommodity) return;
     const int before = int(mCQKLDataAry.size());
     mRecalcBars();
-    kview::plan::TViewState s;
+    kline::TKLineViewState s;
     s.bars = int(mCQKLDataAry.size());
     s.barsBefore = before;
     s.firstDrawn = mGeometry.miFirstBar;
     s.visibleBars = miVisibleBars;
     s.crosshair = mGeometry.miBarIndex >= 0;
     s.lastBlock = AReturnType == krtBlock && miBlockAskCount > 0 && --miBlockAskCount == 0;
-    const kview::plan::TAction a = kview::plan::answer(int(AReturnType), s);
+    const kline::TKLineAnswerAction a = kline::onAnswer(AReturnType, s);
     if (AReturnType == krtMove) mbWaitOlder = false;
     if (AReturnType == krtZoom) mbWaitZoom = false;
     if (AReturnType == krtOverly || AReturnType == krtBlock) {
@@ -1067,7 +1066,7 @@ void TKLineGraphicsFrame::mSetBarSpaceZoom(bool AZoomOut)
     miVisibleBars = r.visible;
     hideCross();
     if (r.askMore && !mbWaitZoom) {
-        const kview::plan::TPlan plan = kview::plan::zoom(*mCommodity, mOverlyList(), mKLineType, r.visible);
+        const kline::TKLinePlan plan = kline::planZoom(*mCommodity, mOverlyList(), mKLineType, r.visible);
         if (!plan.requests.isEmpty()) {
             mbWaitZoom = true;
             issue(plan.requests);
@@ -1080,7 +1079,7 @@ void TKLineGraphicsFrame::mSetBarSpaceZoom(bool AZoomOut)
 void TKLineGraphicsFrame::askOlderBars()
 {
     if (mbWaitOlder || !mCommodity) return;
-    const kview::plan::TPlan plan = kview::plan::scroll(*mCommodity, mOverlyList(), mKLineType, mGeometry.miFirstBar);
+    const kline::TKLinePlan plan = kline::planScroll(*mCommodity, mOverlyList(), mKLineType, mGeometry.miFirstBar);
     if (plan.requests.isEmpty()) return;
     mbWaitOlder = true;
     issue(plan.requests);

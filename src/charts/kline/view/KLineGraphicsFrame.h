@@ -22,7 +22,7 @@
 #include "charts/kline/chart/ASGeometry.h"
 #include "charts/kline/chart/ASTimeGraphics.h"
 #include "charts/kline/chart/AnalysisGraphics.h"
-#include "charts/kline/view/KLinePlanBridge.h"
+#include "charts/kline/KLineRequestPlan.h"
 #include "charts/kline/view/KLineViewLogic.h"
 #include "shell/frames/QxBaseFrame.h"
 
@@ -248,7 +248,7 @@ private:
     void updatePeriodLabels();
     void updateCQCaption();
     void updateButtons();
-    void issue(const QList<kview::plan::TRequest>& ARequests);
+    void issue(const QList<kline::TKLineRequest>& ARequests);
     void askOlderBars();
     void onPaneMouseMove(int APane, const QPoint& ACenterPos, Qt::MouseButtons AButtons);
     void onPaneMouseDown(int APane, const QPoint& ACenterPos, Qt::MouseButton AButton);
