@@ -753,18 +753,22 @@ TEST_F(MainFrmTest, TheShippedPagesFillFromTheServerAndOpenEachOther)
     QMouseEvent move(QEvent::MouseMove, local, pane->mapToGlobal(local), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(pane, &move);
     EXPECT_GE(view->mGeometry.miBarIndex, 0);
+    frm->grab().save(QDir::temp().filePath(QStringLiteral("quillon-kline.png")));   // for the record
 
     QTest::keyClick(frm->mCurrChild, Qt::Key_F5);
     ASSERT_EQ(currentType(), ctTrend);
     ASSERT_NE(dynamic_cast<TZSFrame*>(frm->mCurrChild), nullptr);
     EXPECT_EQ(frm->mCurrChild->mCommodity, first);
     ASSERT_TRUE(waitFor([&] { return first->miMinNum > 0; }, 15000));
+    QTest::qWait(200);
+    frm->grab().save(QDir::temp().filePath(QStringLiteral("quillon-trend.png")));   // for the record
 
     // Back to the list: it shows rows again and its pushes run again.
     QTest::keyClick(frm->mCurrChild, Qt::Key_Escape);
     ASSERT_EQ(currentType(), ctPriceList);
     ASSERT_TRUE(waitFor([&] { return list->RowObject(1) != nullptr; }, 15000));
     EXPECT_TRUE(waitFor([&] { return server->subscriptionCount() >= 1; }, 10000));
+    frm->grab().save(QDir::temp().filePath(QStringLiteral("quillon-list.png")));   // for the record
 }
 
 }  // namespace
