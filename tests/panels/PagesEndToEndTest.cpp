@@ -19,22 +19,8 @@ namespace {
 
 using harness::waitFor;
 
-class Pages : public ::testing::Test {
+class Pages : public harness::PageSuite {
 protected:
-    static void SetUpTestSuite()
-    {
-        server = new harness::DemoServerFixture();
-        ASSERT_TRUE(server->started);
-        term = new harness::GuestTerminal(server->server->port());
-        ASSERT_TRUE(term->start());
-    }
-    static void TearDownTestSuite()
-    {
-        delete term;
-        term = nullptr;
-        delete server;
-        server = nullptr;
-    }
     void TearDown() override
     {
         term->show(nullptr);
@@ -55,12 +41,8 @@ protected:
         return page;
     }
 
-    static harness::DemoServerFixture* server;
-    static harness::GuestTerminal* term;
     QList<TQxBaseFrame*> pages;
 };
-harness::DemoServerFixture* Pages::server = nullptr;
-harness::GuestTerminal* Pages::term = nullptr;
 
 int pressKey(TQxBaseFrame* page, int key)
 {

@@ -22,18 +22,13 @@ namespace {
 
 using harness::waitFor;
 
-class TrendPage : public ::testing::Test {
+class TrendPage : public harness::PageSuite {
 protected:
     static void SetUpTestSuite()
     {
-        server = new harness::DemoServerFixture();
-        ASSERT_TRUE(server->started);
-        term = new harness::GuestTerminal(server->server->port());
-        ASSERT_TRUE(term->start());
-        // The settings file as shipped (the terminal's folder starts without one).
-        QFile f(QStringLiteral(VELMORA_DIST_FILES_DIR "/custom.xml"));
-        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-        ASSERT_TRUE(term->ds.mDocs().mCustomXML.setContent(f.readAll()));
+        PageSuite::SetUpTestSuite();
+        ASSERT_NE(term, nullptr);
+        ASSERT_TRUE(term->useShippedCustomXml());
         // No message box may block a test; every message is recorded.
         qxdlg::SetMessageSink([](const QString&, const QString& text, bool) {
             messages << text;
@@ -43,10 +38,7 @@ protected:
     static void TearDownTestSuite()
     {
         qxdlg::SetMessageSink({});
-        delete term;
-        term = nullptr;
-        delete server;
-        server = nullptr;
+        PageSuite::TearDownTestSuite();
     }
     void SetUp() override
     {
@@ -64,13 +56,9 @@ protected:
         messages.clear();
     }
 
-    static harness::DemoServerFixture* server;
-    static harness::GuestTerminal* term;
     static QStringList messages;
     TZSFrame* page = nullptr;
 };
-harness::DemoServerFixture* TrendPage::server = nullptr;
-harness::GuestTerminal* TrendPage::term = nullptr;
 QStringList TrendPage::messages;
 
 TEST_F(TrendPage, ShowsTheSecurityWithItsMinutesAuctionAndLayout)

@@ -15,8 +15,11 @@
 #include "shell/frames/QxBaseFrame.h"
 #include "support/DemoHarness.h"
 
+#include <QFile>
 #include <QPointer>
 #include <QTemporaryDir>
+
+#include <gtest/gtest.h>
 
 #include <memory>
 
@@ -107,6 +110,12 @@ struct GuestTerminal {
         session.mDoLogin(TUserInfo{});
         return waitFor([&] { return display.afterInit > 0; }, 20000);
     }
+    // The settings file as shipped (the terminal's folder starts without one).
+    bool useShippedCustomXml()
+    {
+        QFile f(QStringLiteral(VELMORA_DIST_FILES_DIR "/custom.xml"));
+        return f.open(QIODevice::ReadOnly) && ds.mDocs().mCustomXML.setContent(f.readAll());
+    }
     // Notifications now go to this page.
     void show(TQxBaseFrame* page) { display.frame = page; }
     TCommodity* comm(const char* fullCode) { return ds.mRegistry().mGetCommByCode(QString::fromLatin1(fullCode)); }
@@ -115,6 +124,29 @@ struct GuestTerminal {
     TDataService ds;
     TLoginSession session;
     FrameDisplay display;
+};
+
+// A test suite whose tests share one server and one started guest
+// terminal. A suite that needs more calls these first and last.
+class PageSuite : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        server = new DemoServerFixture();
+        ASSERT_TRUE(server->started);
+        term = new GuestTerminal(server->server->port());
+        ASSERT_TRUE(term->start());
+    }
+    static void TearDownTestSuite()
+    {
+        delete term;
+        term = nullptr;
+        delete server;
+        server = nullptr;
+    }
+
+    static inline DemoServerFixture* server = nullptr;
+    static inline GuestTerminal* term = nullptr;
 };
 
 }  // namespace harness

@@ -25,22 +25,8 @@ using harness::waitFor;
 
 constexpr int kCapa = 20;   // rows per screen of the test frames
 
-class PriceListPage : public ::testing::Test {
+class PriceListPage : public harness::PageSuite {
 protected:
-    static void SetUpTestSuite()
-    {
-        server = new harness::DemoServerFixture();
-        ASSERT_TRUE(server->started);
-        term = new harness::GuestTerminal(server->server->port());
-        ASSERT_TRUE(term->start());
-    }
-    static void TearDownTestSuite()
-    {
-        delete term;
-        delete server;
-        term = nullptr;
-        server = nullptr;
-    }
     void SetUp() override
     {
         ASSERT_NE(term, nullptr);
@@ -83,12 +69,8 @@ protected:
     }
     int col(TFieldID AField) { return ColumnOfField(frame->Columns(), AField); }
 
-    static harness::DemoServerFixture* server;
-    static harness::GuestTerminal* term;
     TPriceListFrame* frame = nullptr;
 };
-harness::DemoServerFixture* PriceListPage::server = nullptr;
-harness::GuestTerminal* PriceListPage::term = nullptr;
 
 TEST_F(PriceListPage, FirstPageMatchesTheServer)
 {

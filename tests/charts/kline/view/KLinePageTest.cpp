@@ -69,14 +69,11 @@ TEST(ASButtons, PackingStatesAndClickRule)
 
 // --- the page against the demo server ----------------------------------------------------
 
-class KLinePage : public ::testing::Test {
+class KLinePage : public harness::PageSuite {
 protected:
     static void SetUpTestSuite()
     {
-        server = new harness::DemoServerFixture();
-        ASSERT_TRUE(server->started);
-        term = new harness::GuestTerminal(server->server->port());
-        ASSERT_TRUE(term->start());
+        PageSuite::SetUpTestSuite();
         engine = new TZBInterface(QStringLiteral(VELMORA_DIST_FILES_DIR "/Formula/indicator.xml"));
         TKLineGraphicsFrame::SetIndEngine(engine);
         TKLineGraphicsFrame::SetScreenWidth(1920);
@@ -85,15 +82,11 @@ protected:
     {
         TKLineGraphicsFrame::SetIndEngine(nullptr);
         delete engine;
-        delete term;
-        delete server;
+        PageSuite::TearDownTestSuite();
     }
     void SetUp() override
     {
-        // The settings the program ships with.
-        QFile f(QStringLiteral(VELMORA_DIST_FILES_DIR "/custom.xml"));
-        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-        ASSERT_TRUE(term->ds.mDocs().mCustomXML.setContent(f.readAll()));
+        ASSERT_TRUE(term->useShippedCustomXml());
         QFile::remove(term->ds.mPath(QStringLiteral("Config.Ini")));
     }
     void TearDown() override
@@ -144,14 +137,10 @@ protected:
 
     static double price(uint32_t v, int prec) { return v / std::pow(10.0, prec); }
 
-    static harness::DemoServerFixture* server;
-    static harness::GuestTerminal* term;
     static TZBInterface* engine;
     TASFrame* page = nullptr;
 };
 
-harness::DemoServerFixture* KLinePage::server = nullptr;
-harness::GuestTerminal* KLinePage::term = nullptr;
 TZBInterface* KLinePage::engine = nullptr;
 
 // The pane's indicator lines hold a valid value at the newest drawn bar.

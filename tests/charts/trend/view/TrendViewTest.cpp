@@ -352,31 +352,15 @@ TEST(TrendView, HistoryStyleShowsOneDayWithoutControls)
 
 // --- end to end -------------------------------------------------------------------------
 
-class TrendViewEndToEnd : public ::testing::Test {
+class TrendViewEndToEnd : public harness::PageSuite {
 protected:
     static void SetUpTestSuite()
     {
-        fixture = new harness::DemoServerFixture();
-        ASSERT_TRUE(fixture->started);
-        term = new harness::GuestTerminal(fixture->server->port());
-        ASSERT_TRUE(term->start());
-        loadShippedCustomXml();
+        PageSuite::SetUpTestSuite();
+        ASSERT_NE(term, nullptr);
+        ASSERT_TRUE(term->useShippedCustomXml());
     }
-    // The settings file as shipped (the terminal's folder starts without one).
-    static void loadShippedCustomXml()
-    {
-        QFile f(QStringLiteral(VELMORA_DIST_FILES_DIR "/custom.xml"));
-        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-        ASSERT_TRUE(term->ds.mDocs().mCustomXML.setContent(f.readAll()));
-    }
-    static void TearDownTestSuite()
-    {
-        delete term;
-        delete fixture;
-        term = nullptr;
-        fixture = nullptr;
-    }
-    void SetUp() override { fixture->server->market().setSecond(10 * 3600 + 31 * 60); }
+    void SetUp() override { server->server->market().setSecond(10 * 3600 + 31 * 60); }
 
     // Shows the security in a view for `days` days and waits for its trend.
     std::unique_ptr<TTrendGraphicsFrame, void (*)(TTrendGraphicsFrame*)> open(const char* code, int days)
@@ -396,14 +380,9 @@ protected:
     const demo::Security& sec(const char* code)
     {
         const QByteArray full(code);
-        return *fixture->server->market().find(kPrefixSH, full.mid(2));
+        return *server->server->market().find(kPrefixSH, full.mid(2));
     }
-
-    static harness::DemoServerFixture* fixture;
-    static harness::GuestTerminal* term;
 };
-harness::DemoServerFixture* TrendViewEndToEnd::fixture = nullptr;
-harness::GuestTerminal* TrendViewEndToEnd::term = nullptr;
 
 TEST_F(TrendViewEndToEnd, StockAndMainIndexForOneAndEightDays)
 {
@@ -414,7 +393,7 @@ TEST_F(TrendViewEndToEnd, StockAndMainIndexForOneAndEightDays)
             TCommodity* c = term->comm(code);
             TTrendGraphics& t = *v->TDGraphics();
             uint32_t first = 0;
-            const std::vector<TMIN_RECORD> today = fixture->server->market().trend(sec(code).gid, 0, &first);
+            const std::vector<TMIN_RECORD> today = server->server->market().trend(sec(code).gid, 0, &first);
             ASSERT_FALSE(today.empty());
             // Today's minutes as the server has them; every shown day drawn.
             const int todayCount = c->miMinNum - (c->miTimeCount - 1) * 241;
@@ -453,8 +432,8 @@ TEST_F(TrendViewEndToEnd, PushedQuoteMovesTheLastMinute)
     const double xBefore = t.FPricePoint.back().x();
     int redraws = 0;
     QObject::connect(v.get(), &TTrendGraphicsFrame::trendRedrawn, [&] { ++redraws; });
-    fixture->server->market().setSecond(10 * 3600 + 35 * 60 + 20);
-    fixture->server->pushRound();
+    server->server->market().setSecond(10 * 3600 + 35 * 60 + 20);
+    server->server->pushRound();
     ASSERT_TRUE(waitFor([&] { return c->miMinNum > before && redraws > 0; }, 10000));
     // 10:35:20 lies in the minute ending 10:36: point 66.
     EXPECT_EQ(c->miMinNum, today + 67);
@@ -471,7 +450,7 @@ TEST_F(TrendViewEndToEnd, GrabShowsLastCloseOnTheMiddleLineAndOverlayColours)
     TCommodity* c = term->comm("SH600000");
     int asked = 0;
     QStringList codes;
-    for (const demo::Security& s : fixture->server->market().securities())
+    for (const demo::Security& s : server->server->market().securities())
         if (s.exc == demo::kExcSH && s.type == 1 && s.fullCode() != "SH600000" && codes.size() < 3)
             codes << QString::fromLatin1(s.fullCode());
     ASSERT_EQ(codes.size(), 3);
@@ -548,5 +527,5 @@ TEST_F(TrendViewEndToEnd, SettingsLoadAndSaveWhole)
     EXPECT_FALSE(v->mbOverlying);
     EXPECT_EQ(v->DaysCount(), 2);
     TQxBaseFrame::mFree(v);
-    loadShippedCustomXml();
+    ASSERT_TRUE(term->useShippedCustomXml());
 }
