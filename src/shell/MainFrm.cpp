@@ -168,7 +168,6 @@ TMainFrm::TMainFrm(TDataService& ds, const QString& accountArg, QWidget* parent)
 
     InitTimer.setInterval(500);
     InitTimer.setSingleShot(true);
-    PMDTimer.setInterval(30);
     PrimeIndexTimer.setInterval(3000);
     InfoAskTimer.setInterval(60000);
     PreAlertTimer.setInterval(10000);
@@ -391,7 +390,6 @@ bool TMainFrm::eventFilter(QObject* o, QEvent* e)
 void TMainFrm::showEvent(QShowEvent* e)
 {
     QWidget::showEvent(e);
-    PMDTimer.start();
 }
 
 void TMainFrm::resizeEvent(QResizeEvent* e)
@@ -1134,7 +1132,7 @@ void TMainFrm::mShutdown()
 {
     if (FShutdownDone) return;
     FShutdownDone = true;
-    for (QTimer* t : {&InitTimer, &PMDTimer, &PrimeIndexTimer, &InfoAskTimer, &PreAlertTimer}) t->stop();
+    for (QTimer* t : {&InitTimer, &PrimeIndexTimer, &InfoAskTimer, &PreAlertTimer}) t->stop();
     if (FLoginForm) FLoginForm->hide();
     // Everything the user changed is written before the connection goes.
     mDs.mSavePreAlertToXml();

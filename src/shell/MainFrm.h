@@ -52,7 +52,7 @@ public:
     bool mbIniting = true;
     int mInfoAskCnt = 0;
     Qt::WindowStates PreState = Qt::WindowMaximized;
-    QTimer InitTimer, PMDTimer, PrimeIndexTimer, InfoAskTimer, PreAlertTimer;
+    QTimer InitTimer, PrimeIndexTimer, InfoAskTimer, PreAlertTimer;
     void InitTimerTimer();
     void mAfterInit() override;
     // The shared frames made by mAfterInit.
