@@ -28,7 +28,7 @@ struct Scene {
     std::vector<TKLineInfo> bars;
     TASBarGeometry geo;
     TASViewData view;
-    TAnalysisGraphics main{nullptr, true}, macd{nullptr, false}, kdj{nullptr, false};
+    TAnalysisGraphics main{true}, macd{false}, kdj{false};
     TASTimeGraphics axis;
 
     explicit Scene(int drawn)
@@ -89,7 +89,7 @@ struct Scene {
     void full()
     {
         for (TAnalysisGraphics* g : {&main, &macd, &kdj}) {
-            g->mScaleBeforeDraw(false);
+            g->mScaleBeforeDraw();
             g->mDraw();
         }
         axis.mDraw();

@@ -76,14 +76,6 @@ QString asideName(const QString& path)
     return name;
 }
 
-// Child of `parent` named `tag` whose attribute `attr` equals `value`.
-QDomElement childWith(const QDomElement& parent, const QString& tag, const QString& attr, const QString& value)
-{
-    for (const QDomElement& c : childElements(parent, tag))
-        if (c.attribute(attr) == value) return c;
-    return {};
-}
-
 QList<TCfgCmdRec> readCommands(const QDomDocument& config, const QString& tag)
 {
     QList<TCfgCmdRec> out;
@@ -396,7 +388,7 @@ QString importName(const QString& userName)
 bool TConfigDocs::mGetEnteredZX(const QString& userName) const
 {
     const QDomElement node = rootChild(mCustomXML, QStringLiteral("ImportZX"));
-    return !childWith(node, QStringLiteral("Item"), QStringLiteral("UserName"), importName(userName)).isNull();
+    return !childWithAttr(node, QStringLiteral("Item"), QStringLiteral("UserName"), importName(userName)).isNull();
 }
 
 void TConfigDocs::mSetEnteredZX(const QString& userName)
@@ -423,11 +415,11 @@ void TConfigDocs::mSetTagInXML(const QString& fullCode, int iTag)
     if (tags.isNull()) return;
     if (iTag == -1) {
         // Every child of the security goes (there should be one).
-        for (QDomElement e = childWith(tags, kTag, kCode, fullCode); !e.isNull(); e = childWith(tags, kTag, kCode, fullCode))
+        for (QDomElement e = childWithAttr(tags, kTag, kCode, fullCode); !e.isNull(); e = childWithAttr(tags, kTag, kCode, fullCode))
             tags.removeChild(e);
         return;
     }
-    QDomElement e = childWith(tags, kTag, kCode, fullCode);
+    QDomElement e = childWithAttr(tags, kTag, kCode, fullCode);
     if (e.isNull()) {
         e = mCustomXML.createElement(kTag);
         tags.appendChild(e);
@@ -471,22 +463,6 @@ void TConfigDocs::mSetFinanceCRC(uint32_t crc, uint32_t version) { setCRC(QStrin
 void TConfigDocs::mSetPowerCRC(uint32_t crc, uint32_t version) { setCRC(QStringLiteral("PowerCRC"), crc, &version); }
 void TConfigDocs::mSetRollCRC(uint32_t crc, uint32_t version) { setCRC(QStringLiteral("RollCRC"), crc, &version); }
 
-QDomElement TConfigDocs::GetUINode() const { return rootChild(mCustomXML, QStringLiteral("UI")); }
-
-bool TConfigDocs::mSetUIAttribute(const QString& AName, const QString& AValue)
-{
-    QDomElement ui = GetUINode();
-    if (ui.isNull()) {
-        if (mCustomXML.documentElement().isNull()) return false;
-        ui = mCustomXML.createElement(QStringLiteral("UI"));
-        mCustomXML.documentElement().appendChild(ui);
-    }
-    ui.setAttribute(AName, AValue);
-    return true;
-}
-QDomElement TConfigDocs::GetZSNode() const { return rootChild(mCustomXML, QStringLiteral("ZS")); }
-QDomElement TConfigDocs::GetASNode() const { return rootChild(mCustomXML, QStringLiteral("AS")); }
-QDomElement TConfigDocs::GetOverlyNode() const { return rootChild(mCustomXML, QStringLiteral("Overly")); }
 QDomElement TConfigDocs::GetCSSNode() const { return rootChild(mCustomXML, QStringLiteral("CSS")); }
 
 bool TConfigDocs::mSetCSSPlateNames(const QString& className, const QString& plateNames)

@@ -31,12 +31,17 @@
 //                 mPLReplaceField, mPLInsertField, mPLDeleteField, mPLSetFieldSize
 //   custom.xml    mReadUser/mWriteUser/mSetAutoLogin, GetZXGsNode,
 //                 GetImportZXNode, mGetEnteredZX/mSetEnteredZX, mReadStockTags,
-//                 mSetTagInXML, mReadCRCs and mSet...CRC, GetUINode, GetZSNode,
-//                 GetASNode, GetOverlyNode, GetCSSNode, mSetCSSPlateNames
+//                 mSetTagInXML, mReadCRCs and mSet...CRC, GetCSSNode,
+//                 mSetCSSPlateNames
+//   view settings one typed read/write pair per setting of custom.xml
+//                 (structs in ConfigDocsSettings.h): mRead/mWritePanelWidth,
+//                 mRead/mWriteNewsHeight, mRead/mWriteZSSettings,
+//                 mRead/mWriteASSettings, mRead/mWriteOverlySettings
 //   CodeCRCs      mReadCodeCRCs, mSetCodeCRC
 #pragma once
 
 #include "model/ClassDict.h"
+#include "net/ConfigDocsSettings.h"
 #include "net/FieldDefs.h"
 #include "net/protocol/WireTypes.h"
 
@@ -48,6 +53,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 
 // One page of the information page (an "Info" child of "URLs").
 struct TUrlRec {
@@ -249,13 +255,6 @@ public:
     void mSetPowerCRC(uint32_t crc, uint32_t version);
     void mSetRollCRC(uint32_t crc, uint32_t version);
 
-    QDomElement GetUINode() const;
-    // Sets an attribute of the "UI" element of custom.xml, adding the
-    // element when it is missing; false when the document has no root.
-    bool mSetUIAttribute(const QString& AName, const QString& AValue);
-    QDomElement GetZSNode() const;
-    QDomElement GetASNode() const;
-    QDomElement GetOverlyNode() const;
     QDomElement GetCSSNode() const;
     // Plates of a plate class arrived: the class "行业" or "概念" updates the
     // condition of its own name, "地域" and "地区" the condition "地区", in the
@@ -269,6 +268,21 @@ public:
     QMap<int, uint32_t> mReadCodeCRCs() const;
     void mSetCodeCRC(int iExc, uint32_t crc);
 
+    // --- view settings of custom.xml (ConfigDocsSettings.cpp) ------------------------------
+    // Each reader gives the setting with its defaults and validation applied;
+    // the readers of whole elements give nothing when the element is missing
+    // (the views report "配置文件损坏！"). Writers create what is missing and
+    // leave the saving to the owner.
+    TPanelWidthSettings mReadPanelWidth() const;
+    void mWritePanelWidth(const TPanelWidthSettings& s);
+    TNewsHeightSettings mReadNewsHeight() const;
+    void mWriteNewsHeight(const TNewsHeightSettings& s);
+    std::optional<TZSSettings> mReadZSSettings() const;
+    void mWriteZSSettings(const TZSSettings& s);
+    std::optional<TASSettings> mReadASSettings() const;
+    void mWriteASSettings(const TASSettings& s);
+    std::optional<TOverlySettings> mReadOverlySettings() const;
+    void mWriteOverlySettings(const TOverlySettings& s);
 
 private:
     void openDoc(TCfgDoc doc);

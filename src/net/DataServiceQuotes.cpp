@@ -4,7 +4,6 @@
 #include "model/KLineBuild.h"
 
 #include <QDate>
-#include <QDomElement>
 
 #include <algorithm>
 #include <cmath>
@@ -880,9 +879,8 @@ TKLineReqTpye TDataService::mUpdateLastKLine(TCommodity* c, int P)
         const TCommodityType t = c->meCommType();
         const bool mainMarket = exc->mwPrefix == wire::kPrefixSH || exc->mwPrefix == wire::kPrefixSZ;
         if (!(mainMarket && (t == ctINDEX || t == ctSTOCK))) return krtBlock;
-        const QDomElement zs = FDocs->GetZSNode();
-        if (!zs.isNull()) {
-            const int auctionEnd = zs.attribute(QStringLiteral("AuctionEnd")).toInt();
+        if (const std::optional<TZSSettings> zs = FDocs->mReadZSSettings()) {
+            const int auctionEnd = zs->mwAuctionEnd;
             if (qhm < auctionEnd || qhm > frags.front().mwOpen) return krtBlock;
             preOpen = true;
         }

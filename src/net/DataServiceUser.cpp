@@ -2,6 +2,8 @@
 // default groups, and the version-checked synchronisation with the server.
 #include "net/DataService.h"
 
+#include "net/ConfigDocsXml.h"
+
 #include <QDomDocument>
 #include <QDomElement>
 
@@ -12,19 +14,8 @@ const char kNumberedGroupName[] = "自选";
 const char kHintTitle[] = "提示";
 const char kUploadCutHint[] = "系统最多只能将%1支自选股同步到云端，多余的自选股将不被同步。";
 
-QList<QDomElement> childElementsOf(const QDomElement& parent, const QString& tag)
-{
-    QList<QDomElement> out;
-    for (QDomElement e = parent.firstChildElement(tag); !e.isNull(); e = e.nextSiblingElement(tag)) out.append(e);
-    return out;
-}
-
-QDomElement childWithAttr(const QDomElement& parent, const QString& tag, const QString& attr, const QString& value)
-{
-    for (const QDomElement& e : childElementsOf(parent, tag))
-        if (e.attribute(attr) == value) return e;
-    return {};
-}
+using cfgxml::childElements;
+using cfgxml::childWithAttr;
 
 void writeMember(QDomDocument& doc, QDomElement& group, const TZXMember& m)
 {
@@ -91,7 +82,7 @@ void TDataService::mLoadZXGs()
     const QString user = FUserInfo.strUserName;
     const QDomElement item = childWithAttr(FDocs->GetZXGsNode(), QStringLiteral("Item"), QStringLiteral("UserName"), user);
     QList<TCusPlank> cloud;
-    for (const QDomElement& z : childElementsOf(item, QStringLiteral("ZXG"))) {
+    for (const QDomElement& z : childElements(item, QStringLiteral("ZXG"))) {
         TCusPlank g;
         g.mbCloud = z.attribute(QStringLiteral("isCloud")).toInt() != 0;
         if (g.mbCloud) {
@@ -101,7 +92,7 @@ void TDataService::mLoadZXGs()
         g.miID = z.attribute(QStringLiteral("id")).toInt();
         g.mstrName = z.attribute(QStringLiteral("name"));
         g.mstrOriginName = g.mstrName;
-        for (const QDomElement& c : childElementsOf(z, QStringLiteral("comm"))) {
+        for (const QDomElement& c : childElements(z, QStringLiteral("comm"))) {
             if (!c.hasAttribute(QStringLiteral("code"))) continue;
             TZXMember m;
             m.mstrCode = c.attribute(QStringLiteral("code"));
@@ -309,7 +300,7 @@ void TDataService::mLoadCtlg()
     FCatalog.mbyGroup = uint8_t(node.attribute(QStringLiteral("Group")).toUInt());
     FCatalog.mstrOder = node.attribute(QStringLiteral("Order"));
     FCatalog.mui64Ver = node.attribute(QStringLiteral("Ver")).toLongLong();
-    for (const QDomElement& it : childElementsOf(node, QStringLiteral("Item"))) {
+    for (const QDomElement& it : childElements(node, QStringLiteral("Item"))) {
         TCtlgMember c;
         c.mbyGroupID = uint8_t(it.attribute(QStringLiteral("GroupID")).toUInt());
         c.mstrName = it.attribute(QStringLiteral("Name"));
@@ -402,7 +393,7 @@ void TDataService::mLoadPreAlerts()
 {
     FPreAlertList.clear();
     const QDomElement root = FDocs->mPreAlertXML.documentElement();
-    for (const QDomElement& it : childElementsOf(root, QStringLiteral("Item"))) {
+    for (const QDomElement& it : childElements(root, QStringLiteral("Item"))) {
         TPreAlertRecord r;
         r.mstrCode = it.attribute(QStringLiteral("Code"));
         if (r.mstrCode.isEmpty()) continue;

@@ -192,14 +192,27 @@ TEST_F(Shipped, UserFileStartsEmptyWithEveryViewSetting)
     EXPECT_TRUE(docs->mReadStockTags().isEmpty());
     EXPECT_FALSE(docs->GetZXGsNode().isNull());
     EXPECT_FALSE(docs->GetImportZXNode().isNull());
-    EXPECT_EQ(docs->GetUINode().attribute("PKWidth"), "210");
-    EXPECT_FALSE(docs->GetZSNode().attribute("AuctionEnd").isEmpty());
-    EXPECT_GT(docs->GetASNode().elementsByTagName("Ind").size(), 0);
-    int asPanes = 0, overlySlots = 0;
-    for (QDomElement e = docs->GetASNode().firstChildElement(); !e.isNull(); e = e.nextSiblingElement()) ++asPanes;
-    for (QDomElement e = docs->GetOverlyNode().firstChildElement(); !e.isNull(); e = e.nextSiblingElement()) ++overlySlots;
-    EXPECT_EQ(asPanes, 3);
-    EXPECT_EQ(overlySlots, 3);
+    EXPECT_EQ(docs->mReadPanelWidth().miWidth, 210);
+    EXPECT_EQ(docs->mReadNewsHeight(), TNewsHeightSettings{});
+    const std::optional<TZSSettings> zs = docs->mReadZSSettings();
+    ASSERT_TRUE(zs.has_value());
+    EXPECT_EQ(*zs, (TZSSettings{1, 0, true, 915, 925}));
+    const std::optional<TASSettings> as = docs->mReadASSettings();
+    ASSERT_TRUE(as.has_value());
+    EXPECT_EQ(as->klineType, 7);
+    EXPECT_EQ(as->inds[0], QList<TIndSetting>{(TIndSetting{0, QStringLiteral("MA")})});
+    EXPECT_EQ(as->inds[2], QList<TIndSetting>{(TIndSetting{0, QStringLiteral("MACD")})});
+    EXPECT_EQ(docs->mReadOverlySettings(), TOverlySettings{});
+
+    // Writing back what was read changes the saved file in no byte.
+    ASSERT_TRUE(docs->mSaveCustomXML());
+    const QByteArray saved = p.get(QStringLiteral("custom.xml"));
+    docs->mWritePanelWidth(docs->mReadPanelWidth());
+    docs->mWriteZSSettings(*zs);
+    docs->mWriteASSettings(*as);
+    docs->mWriteOverlySettings(*docs->mReadOverlySettings());
+    ASSERT_TRUE(docs->mSaveCustomXML());
+    EXPECT_EQ(p.get(QStringLiteral("custom.xml")), saved);
 
     // The plate classes of the demo server fill the screener's range conditions.
     EXPECT_TRUE(docs->mSetCSSPlateNames(QStringLiteral("行业"), QStringLiteral("银行行业;证券行业")));

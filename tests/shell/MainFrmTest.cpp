@@ -18,7 +18,7 @@
 #include "charts/kline/view/ASFrame.h"
 #include "charts/kline/view/KLineGraphicsFrame.h"
 #include "lists/pages/PriceListFrame.h"
-#include "panels/ZSFrame.h"
+#include "charts/trend/view/ZSFrame.h"
 #include "charts/kline/indicators/ZBInterface.h"
 
 #include <QApplication>

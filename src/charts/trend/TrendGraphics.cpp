@@ -32,7 +32,7 @@ void TQxTrendBaseGraphic::AssignTrendGph(TTrendGraphics* Value)
     DoUpdate();
 }
 
-TTrendGraphics::TTrendGraphics(void* ADataService) : mDataService(ADataService)
+TTrendGraphics::TTrendGraphics()
 {
     miHorTrendLineCount = 11;
     miHorVolLineCount = 1;

@@ -48,9 +48,7 @@ class TQxTimeGraphic : public TQxTrendBaseGraphic { protected: void DoDraw() ove
 
 class TTrendGraphics {
 public:
-    // ADataService is kept for the hosting view; the chart itself reads only
-    // the security.
-    explicit TTrendGraphics(void* ADataService = nullptr);
+    TTrendGraphics();
     ~TTrendGraphics();
     TTrendGraphics(const TTrendGraphics&) = delete;
     TTrendGraphics& operator=(const TTrendGraphics&) = delete;
@@ -118,7 +116,6 @@ public:
 
     // --- state (set by the hosting view) -----------------------------------------
     QImage mBitmap;
-    void* mDataService = nullptr;
     TCommodity* FCommodity = nullptr;
     int miMinIndex = -1;
     TFrameStyle mOwerFrameStyle = fsNormal;

@@ -625,10 +625,7 @@ void TCommFrame::OnShow()
     TQxBaseFrame::OnShow();
     TDataService* ds = DataService();
     if (!FSplitter || !ds) return;
-    const QDomElement ui = ds->mDocs().GetUINode();
-    bool ok = false;
-    const int w = ui.isNull() ? 0 : ui.attribute(QStringLiteral("PKWidth")).toInt(&ok);
-    FPanelWidth = ok && w > 0 ? std::min(w, int(kMaxPanelWidth)) : kDefaultPanelWidth;
+    FPanelWidth = ds->mDocs().mReadPanelWidth().miWidth;
     SetStockInfoFrameVisible(mStockInfoIsVisble);
 }
 
@@ -637,5 +634,5 @@ void TCommFrame::OnHide()
     TQxBaseFrame::OnHide();
     TDataService* ds = DataService();
     if (!FSplitter || !ds) return;
-    ds->mDocs().mSetUIAttribute(QStringLiteral("PKWidth"), QString::number(FPanelWidth));
+    ds->mDocs().mWritePanelWidth({FPanelWidth});
 }

@@ -7,6 +7,7 @@
 // before the destructor, where virtual calls reach the derived frame.
 #pragma once
 
+#include "net/ConfigDocsSettings.h"
 #include "net/DataDisplay.h"
 #include "net/FieldDefs.h"
 #include "net/protocol/WireTypes.h"
@@ -259,8 +260,8 @@ public:
     // The timer that re-locates the security in a list sorted by a moving field.
     QTimer* AskTimer() const { return FAskTimer; }
     // The panel's width when none is stored, and the widest it may be.
-    static constexpr int kDefaultPanelWidth = 250;
-    static constexpr int kMaxPanelWidth = 399;
+    static constexpr int kDefaultPanelWidth = TPanelWidthSettings::kDefault;
+    static constexpr int kMaxPanelWidth = TPanelWidthSettings::kMax;
 
 protected:
     // Splits the page into a client area (returned) and the panel's place at

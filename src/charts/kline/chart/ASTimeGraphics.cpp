@@ -30,7 +30,7 @@ constexpr QRgb kCaption = 0xFFFFFF00;
 
 }  // namespace
 
-TASTimeGraphics::TASTimeGraphics(TDataService* ADataService) : mDataService(ADataService)
+TASTimeGraphics::TASTimeGraphics()
 {
     FFont.setFamilies({QStringLiteral("DejaVu Sans"), QStringLiteral("Noto Sans CJK SC")});
     FFont.setPointSize(9);

@@ -16,7 +16,6 @@
 class QPainter;
 class TAnalysisGraphics;
 class TCommodity;
-class TDataService;
 
 // One label of the axis: its left x (pixels) and text.
 struct TASTimeLabel {
@@ -30,7 +29,7 @@ class TASTimeGraphics {
 public:
     static constexpr int kCaptionWidth = 56;
 
-    explicit TASTimeGraphics(TDataService* ADataService = nullptr);
+    TASTimeGraphics();
     ~TASTimeGraphics();
     TASTimeGraphics(const TASTimeGraphics&) = delete;
     TASTimeGraphics& operator=(const TASTimeGraphics&) = delete;
@@ -56,7 +55,6 @@ public:
     void mMouseUp(const QPoint& APos);
 
     QImage mBitmap;
-    TDataService* mDataService = nullptr;
     TCommodity* mCommodtity = nullptr;
     TAnalysisGraphics* mLinkGph = nullptr;   // the main pane
     int miDayInteval = 0;

@@ -29,8 +29,7 @@ void widen(double& max, double& min, bool& any, double hi, double lo)
 
 }  // namespace
 
-TAnalysisGraphics::TAnalysisGraphics(TDataService* ADataService, bool AMain)
-    : mDataService(ADataService), mbMain(AMain)
+TAnalysisGraphics::TAnalysisGraphics(bool AMain) : mbMain(AMain)
 {
     mMainASPriceGph = std::make_unique<TQxMainASPriceGraphic>();
     mMainASTitleGph = std::make_unique<TQxMainASTitleGraphic>();
@@ -350,12 +349,12 @@ void TAnalysisGraphics::mCalcAllIndVal()
 void TAnalysisGraphics::mCalcBeforeDraw()
 {
     mCalcAllIndVal();
-    mScaleBeforeDraw(true);
+    mScaleBeforeDraw();
 }
 
-void TAnalysisGraphics::mScaleBeforeDraw(bool ARecalcRange)
+void TAnalysisGraphics::mScaleBeforeDraw()
 {
-    Q_UNUSED(ARecalcRange);   // ranges are cheap over the drawn bars: always taken afresh
+    // Ranges are cheap over the drawn bars: always taken afresh.
     const auto* bars = mBars();
     const int first = mFirstBar(), n = mDrawnCount();
     double max = 0, min = 0;

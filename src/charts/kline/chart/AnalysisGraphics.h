@@ -31,7 +31,6 @@
 class QPainter;
 class TAnalysisGraphics;
 class TCommodity;
-class TDataService;
 
 // Vertical scale of the main pane: 普通坐标, 百分比坐标, 对数坐标.
 enum TASGraphCoord : uint8_t { cordEqual, cordPercent, cordSemi };
@@ -195,7 +194,7 @@ public:
     static constexpr int kOverlySlots = 3;
 
     // AMain: the main pane (line count 3) or an assistant pane (1).
-    explicit TAnalysisGraphics(TDataService* ADataService = nullptr, bool AMain = true);
+    explicit TAnalysisGraphics(bool AMain = true);
     ~TAnalysisGraphics();
     TAnalysisGraphics(const TAnalysisGraphics&) = delete;
     TAnalysisGraphics& operator=(const TAnalysisGraphics&) = delete;
@@ -246,9 +245,8 @@ public:
     void mCalcAllIndVal();
     void mCalcAllRects();
     void mCalcBeforeDraw();                 // indicator values, then the scale
-    // Range, scale and ticks over the drawn bars. The ranges are cheap and
-    // always taken afresh; ARecalcRange is kept for the callers' sake.
-    void mScaleBeforeDraw(bool ARecalcRange = true);
+    // Range, scale and ticks over the drawn bars (cheap: always taken afresh).
+    void mScaleBeforeDraw();
     void mDraw();
     // Redraws only the title strip (crosshair moves).
     void mDrawTitle();
@@ -290,7 +288,6 @@ public:
 
     // --- state (public as the view reads and sets it) -----------------------------
     QImage mBitmap;
-    TDataService* mDataService = nullptr;
     TFrameStyle mOwerFrameStyle = fsNormal;
     bool FMouseMove = false, FLeftMouseDown = false, FRightMouseDown = false;
     bool FDrawMouseMove = false, FDrawLeftMouseDown = false, FDrawRightMouseDown = false;

@@ -1,6 +1,7 @@
 #include "charts/kline/indicators/ZBInterface.h"
 
 #include "charts/kline/indicators/IndFormulas.h"
+#include "net/ConfigDocsXml.h"
 
 #include <QCoreApplication>
 #include <QDomDocument>
@@ -69,13 +70,6 @@ int attrInt(const QDomElement& e, const char* name, int def, bool* ok)
     return good ? v : def;
 }
 
-QList<QDomElement> childElements(const QDomElement& e)
-{
-    QList<QDomElement> out;
-    for (QDomElement c = e.firstChildElement(); !c.isNull(); c = c.nextSiblingElement()) out.append(c);
-    return out;
-}
-
 // One catalogue entry; false with a reason when it is malformed.
 bool readIndicator(const QDomElement& e, TIndicator& ind, QString* why)
 {
@@ -93,7 +87,7 @@ bool readIndicator(const QDomElement& e, TIndicator& ind, QString* why)
     ind.mstrIndRem = e.attribute("indRem");
     ind.mstrParaRem = e.attribute("paraRem");
 
-    const QList<QDomElement> vals = childElements(e.firstChildElement("indVals"));
+    const QList<QDomElement> vals = cfgxml::childElements(e.firstChildElement("indVals"));
     if (vals.size() > kMaxIndVals) {
         *why = "too many output lines";
         return false;
@@ -112,7 +106,7 @@ bool readIndicator(const QDomElement& e, TIndicator& ind, QString* why)
         ok = ok && colorOk;
     }
 
-    const QList<QDomElement> vars = childElements(e.firstChildElement("indVars"));
+    const QList<QDomElement> vars = cfgxml::childElements(e.firstChildElement("indVars"));
     if (vars.size() > kMaxIndVars) {
         *why = "too many parameters";
         return false;
@@ -127,7 +121,7 @@ bool readIndicator(const QDomElement& e, TIndicator& ind, QString* why)
         d.mwDefault = int16_t(attrInt(v, "def", 0, &ok));
     }
 
-    const QList<QDomElement> coords = childElements(e.firstChildElement("coordVals"));
+    const QList<QDomElement> coords = cfgxml::childElements(e.firstChildElement("coordVals"));
     if (coords.size() > kMaxIndCoords) {
         *why = "too many reference lines";
         return false;
@@ -174,7 +168,7 @@ bool TZBInterface::mReadXMLText(const QByteArray& xml, QString* error)
         return false;
     }
     std::vector<std::unique_ptr<TIndicator>> list;
-    for (const QDomElement& e : childElements(inds)) {
+    for (const QDomElement& e : cfgxml::childElements(inds)) {
         auto ind = std::make_unique<TIndicator>();
         QString why;
         if (!readIndicator(e, *ind, &why)) {

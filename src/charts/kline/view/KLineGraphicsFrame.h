@@ -100,16 +100,13 @@ public:
     void mMouseUp(Qt::MouseButton Button, Qt::KeyboardModifiers Shift, const QPoint& P, bool& ASwallow) override;
     void mDoubleClick(Qt::MouseButton Button, Qt::KeyboardModifiers Shift, const QPoint& P) override;
     void mFormKeyDown(QObject* Sender, int& Key, Qt::KeyboardModifiers Shift) override;
-    void mStopData() override;
-    void mSelect() override;
     void mUnSelect() override;
 
     // --- public operations ---------------------------------------------------------
-    void mRefreshCustomIndex(bool AReload);
+    void mRefreshCustomIndex();
     void mRefreshIndMenuItem();
     void mSetBarSpaceZoom(bool AZoomOut);
     void mClearAllSelect();
-    void mDelAllDrawObjs();
     void mControlBringFront();
     void mShowHistory();
     void ResetLeftLabelWidth();

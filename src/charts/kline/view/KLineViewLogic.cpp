@@ -31,46 +31,9 @@ QString numText(double v)   // "0.##"
     return s;
 }
 
-bool boolAttr(const QDomElement& e, const QString& name, bool def)
-{
-    if (!e.hasAttribute(name)) return def;
-    const QString v = e.attribute(name).trimmed().toLower();
-    return v == QLatin1String("true") || v == QLatin1String("1");
-}
-
-int intAttr(const QDomElement& e, const QString& name, int def, int lo, int hi)
-{
-    bool ok = false;
-    const int v = e.attribute(name).trimmed().toInt(&ok);
-    return ok && v >= lo && v <= hi ? v : def;
-}
-
-QList<QDomElement> childElements(const QDomElement& e)
-{
-    QList<QDomElement> out;
-    for (QDomElement c = e.firstChildElement(); !c.isNull(); c = c.nextSiblingElement()) out.append(c);
-    return out;
-}
-
-void removeChildren(QDomElement& e)
-{
-    while (!e.firstChild().isNull()) e.removeChild(e.firstChild());
-}
-
 }  // namespace
 
 // --- reference width --------------------------------------------------------------
-
-int panelWidth(const QString& attr)
-{
-    bool ok = false;
-    const int v = attr.trimmed().toInt(&ok);
-    if (!ok || v <= 0) {
-        if (!attr.isEmpty()) qWarning("PKWidth \"%s\" is no panel width; using %d", qPrintable(attr), kDefaultPKWidth);
-        return kDefaultPKWidth;
-    }
-    return v;
-}
 
 int referenceWidth(int screenWidth, int pkWidth)
 {
@@ -330,87 +293,7 @@ bool writePaneFractions(const QString& iniPath, const std::array<double, 2>& f)
     return true;
 }
 
-// --- settings --------------------------------------------------------------------
-
-bool readASSettings(const QDomElement& as, TASSettings& out)
-{
-    if (as.isNull()) return false;
-    TASSettings s;
-    const int type = intAttr(as, QStringLiteral("KlineType"), kline::kPeriodDay, 0, kline::kPeriodMonth);
-    s.klineType = kline::isValidPeriod(type) ? type : kline::kPeriodDay;
-    s.coordProperty = intAttr(as, QStringLiteral("CoordProperty"), 0, 0, 2);
-    s.cqTag = intAttr(as, QStringLiteral("CQTag"), 0, 0, 2);
-    s.isHideInd = boolAttr(as, QStringLiteral("IsHideInd"), false);
-    const QList<QDomElement> panes = childElements(as);
-    for (int i = 0; i < 3 && i < panes.size(); ++i) {
-        if (i > 0) s.visible[size_t(i)] = boolAttr(panes[i], QStringLiteral("Visible"), true);
-        for (const QDomElement& ind : childElements(panes[i])) {
-            if (ind.tagName() != QLatin1String("Ind")) continue;
-            const QString name = ind.attribute(QStringLiteral("Name")).trimmed();
-            if (name.isEmpty()) continue;
-            s.inds[size_t(i)].append({intAttr(ind, QStringLiteral("Type"), 0, 0, 1), name});
-        }
-    }
-    out = s;
-    return true;
-}
-
-void writeASSettings(QDomElement as, const TASSettings& s)
-{
-    if (as.isNull()) return;
-    as.setAttribute(QStringLiteral("KlineType"), s.klineType);
-    as.setAttribute(QStringLiteral("CoordProperty"), s.coordProperty);
-    as.setAttribute(QStringLiteral("CQTag"), s.cqTag);
-    as.setAttribute(QStringLiteral("IsHideInd"), s.isHideInd ? QStringLiteral("true") : QStringLiteral("false"));
-    removeChildren(as);
-    QDomDocument doc = as.ownerDocument();
-    for (int i = 0; i < 3; ++i) {
-        QDomElement g = doc.createElement(QStringLiteral("Graph"));
-        if (i > 0) g.setAttribute(QStringLiteral("Visible"), s.visible[size_t(i)] ? QStringLiteral("true") : QStringLiteral("false"));
-        for (const TIndSetting& ind : s.inds[size_t(i)]) {
-            QDomElement e = doc.createElement(QStringLiteral("Ind"));
-            e.setAttribute(QStringLiteral("Type"), ind.type);
-            e.setAttribute(QStringLiteral("Name"), ind.name);
-            g.appendChild(e);
-        }
-        as.appendChild(g);
-    }
-}
-
-bool readOverlySettings(const QDomElement& overly, TOverlySettings& out)
-{
-    if (overly.isNull()) return false;
-    TOverlySettings s;
-    s.isOverly = boolAttr(overly, QStringLiteral("IsOverly"), false);
-    const QList<QDomElement> maSlots = childElements(overly);
-    for (int i = 0; i < 3 && i < maSlots.size(); ++i) {
-        TOverlySlot& o = s.maSlots[size_t(i)];
-        o.active = boolAttr(maSlots[i], QStringLiteral("Active"), false);
-        o.exc = intAttr(maSlots[i], QStringLiteral("Exc"), 0, 0, 0xFFFF);
-        o.id = intAttr(maSlots[i], QStringLiteral("ID"), 0, 0, 0xFFFF);
-    }
-    out = s;
-    return true;
-}
-
-void writeOverlySettings(QDomElement overly, const TOverlySettings& s)
-{
-    if (overly.isNull()) return;
-    overly.setAttribute(QStringLiteral("IsOverly"), s.isOverly ? QStringLiteral("true") : QStringLiteral("false"));
-    QList<QDomElement> maSlots = childElements(overly);
-    QDomDocument doc = overly.ownerDocument();
-    while (maSlots.size() < 3) {
-        QDomElement e = doc.createElement(QStringLiteral("Slot"));
-        overly.appendChild(e);
-        maSlots.append(e);
-    }
-    for (int i = 0; i < 3; ++i) {
-        const TOverlySlot& o = s.maSlots[size_t(i)];
-        maSlots[i].setAttribute(QStringLiteral("Active"), o.active ? QStringLiteral("true") : QStringLiteral("false"));
-        maSlots[i].setAttribute(QStringLiteral("Exc"), o.exc);
-        maSlots[i].setAttribute(QStringLiteral("ID"), o.id);
-    }
-}
+// --- indicators -------------------------------------------------------------------
 
 int paneForIndicator(const QString& name, bool isMain)
 {

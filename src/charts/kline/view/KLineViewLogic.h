@@ -1,13 +1,12 @@
 // The K-line view's arithmetic without widgets: zoom levels, the bar geometry
 // against the reference width, the keyboard walk of the crosshair and the
-// scroll, the drag-selection zoom, the pane heights of "Config.Ini", the
-// "AS" and "Overly" settings and the texts of the hints.
+// scroll, the drag-selection zoom, the pane heights of "Config.Ini" and the
+// texts of the hints.
 #pragma once
 
 #include "charts/kline/chart/ASGeometry.h"
 #include "model/CommodityRecords.h"
 
-#include <QDomElement>
 #include <QList>
 #include <QString>
 
@@ -17,13 +16,9 @@ namespace kview {
 
 // --- reference width --------------------------------------------------------------
 
-constexpr int kDefaultPKWidth = 210;   // "PKWidth" of "UI" in custom.xml
 constexpr int kScaleWidth = 68;        // price scale left of every pane's centre
 constexpr int kMinRefWidth = 100;      // a reference width never goes below this
 
-// "PKWidth" as written by the user: a missing, garbled, zero or negative value
-// gives the default.
-int panelWidth(const QString& attr);
 // Screen width − panel width − 99, at least kMinRefWidth.
 int referenceWidth(int screenWidth, int pkWidth);
 // Real centre width over the reference width (never negative).
@@ -110,40 +105,7 @@ TPaneLayout layoutPanes(int h, bool visible1, bool visible2, double f1, double f
 std::array<double, 2> readPaneFractions(const QString& iniPath);
 bool writePaneFractions(const QString& iniPath, const std::array<double, 2>& f);
 
-// --- settings --------------------------------------------------------------------
-
-struct TIndSetting {
-    int type = 0;              // 0 ditComm, 1 ditKline
-    QString name;
-    bool operator==(const TIndSetting&) const = default;
-};
-struct TASSettings {
-    int klineType = 7;
-    int coordProperty = 0;
-    int cqTag = 0;
-    bool isHideInd = false;
-    std::array<bool, 3> visible{true, true, false};
-    std::array<QList<TIndSetting>, 3> inds;
-    bool operator==(const TASSettings&) const = default;
-};
-// false when the element is missing ("配置文件损坏！"); out-of-range values
-// fall back to their defaults.
-bool readASSettings(const QDomElement& as, TASSettings& out);
-void writeASSettings(QDomElement as, const TASSettings& s);
-
-struct TOverlySlot {
-    bool active = false;
-    int exc = 0;
-    int id = 0;
-    bool operator==(const TOverlySlot&) const = default;
-};
-struct TOverlySettings {
-    bool isOverly = false;
-    std::array<TOverlySlot, 3> maSlots{};
-    bool operator==(const TOverlySettings&) const = default;
-};
-bool readOverlySettings(const QDomElement& overly, TOverlySettings& out);
-void writeOverlySettings(QDomElement overly, const TOverlySettings& s);
+// --- indicators -------------------------------------------------------------------
 
 // Where an indicator button puts its indicator: 0 main pane (replacing its
 // indicators), 1 or 2 an assistant pane.

@@ -3,7 +3,6 @@
 #include "charts/trend/view/TrendInfoGraphics.h"
 #include "model/Commodity.h"
 #include "net/ConfigDocs.h"
-#include "net/ConfigDocsXml.h"
 #include "net/DataService.h"
 #include "shell/dialogs/QxDialogs.h"
 #include "shell/dialogs/QxFonts.h"
@@ -135,7 +134,7 @@ TTrendGraphicsFrame::TTrendGraphicsFrame(QWidget* AOwner, TFrameStyle AFrameStyl
     meType = ctTrendGraphics;
     setAttribute(Qt::WA_OpaquePaintEvent);
     setStyleSheet(QStringLiteral("background: black;"));
-    mTDGraphics = std::make_unique<TTrendGraphics>(DataService());
+    mTDGraphics = std::make_unique<TTrendGraphics>();
     mTDGraphics->mOwerFrameStyle = mFrameStyle;
     mTDGraphics->mTimeFrag = mTimeFrag;
     mStkInfoGraphics = std::make_unique<TQxStkTrendInfoGraphic>();
@@ -447,8 +446,6 @@ void TTrendGraphicsFrame::mStopData()
     closeHint();
 }
 
-void TTrendGraphicsFrame::mSelect() { TQxBaseFrame::mSelect(); }
-
 void TTrendGraphicsFrame::mUnSelect()
 {
     TQxBaseFrame::mUnSelect();
@@ -633,46 +630,30 @@ void TTrendGraphicsFrame::mLoadSettings()
     TDataService* ds = DataService();
     if (!ds) return;
     TConfigDocs& docs = ds->mDocs();
-    bool corrupt = false;
-    const QDomElement zs = docs.GetZSNode();
-    if (zs.isNull()) {
-        corrupt = true;
-    } else {
-        const int day = std::clamp(zs.attribute(QStringLiteral("Day"), QStringLiteral("1")).toInt(), 1, 8);
-        const int coord = std::clamp(zs.attribute(QStringLiteral("CoordProperty"), QStringLiteral("0")).toInt(), 0, 2);
-        mbAuction = cfgxml::attrBool(zs, QStringLiteral("Auction"));
-        bool okS = false, okE = false;
-        const int s = zs.attribute(QStringLiteral("AuctionStart")).toInt(&okS);
-        const int e = zs.attribute(QStringLiteral("AuctionEnd")).toInt(&okE);
-        if (okS && okE && s > 0 && e > s && e < 2400 && s % 100 < 60 && e % 100 < 60)
-            mTimeFrag = TTimeFrag{uint16_t(s), uint16_t(e)};
+    const std::optional<TZSSettings> zs = docs.mReadZSSettings();
+    if (zs) {
+        mbAuction = zs->mbAuction;
+        mTimeFrag = TTimeFrag{zs->mwAuctionStart, zs->mwAuctionEnd};
         mTDGraphics->mTimeFrag = mTimeFrag;
-        SetDaysCount(uint8_t(day));
-        mCoordProperty = TZSGraphCoord(coord);
+        SetDaysCount(uint8_t(zs->miDays));
+        mCoordProperty = TZSGraphCoord(zs->miCoordProperty);
         mTDGraphics->mCoordProperty = mCoordProperty;
-        if (mCoordActions[coord]) mCoordActions[coord]->setChecked(true);
+        if (mCoordActions[size_t(zs->miCoordProperty)]) mCoordActions[size_t(zs->miCoordProperty)]->setChecked(true);
         if (actAuction) actAuction->setChecked(mbAuction);
     }
-    const QDomElement ov = docs.GetOverlyNode();
-    if (ov.isNull()) {
-        corrupt = true;
-    } else {
-        const bool on = cfgxml::attrBool(ov, QStringLiteral("IsOverly"));
-        const QList<QDomElement> items = cfgxml::childElements(ov);
+    const std::optional<TOverlySettings> ov = docs.mReadOverlySettings();
+    if (ov) {
         mOverlyCommodities = {};
-        for (int i = 0; i < 3 && i < items.size(); ++i) {
-            if (!on || !cfgxml::attrBool(items[i], QStringLiteral("Active"))) continue;
-            bool okX = false, okI = false;
-            const int exc = items[i].attribute(QStringLiteral("Exc")).toInt(&okX);
-            const uint32_t id = items[i].attribute(QStringLiteral("ID")).toUInt(&okI);
-            if (okX && okI) mOverlyCommodities[size_t(i)] = ds->mRegistry().mGetCommByExcAndID(exc, id);
+        for (size_t i = 0; i < 3; ++i) {
+            const TOverlySlot& o = ov->maSlots[i];
+            if (ov->isOverly && o.active) mOverlyCommodities[i] = ds->mRegistry().mGetCommByExcAndID(o.exc, uint32_t(o.id));
         }
-        mbOverlying = on && std::any_of(mOverlyCommodities.begin(), mOverlyCommodities.end(),
-                                        [](TCommodity* c) { return c != nullptr; });
+        mbOverlying = ov->isOverly && std::any_of(mOverlyCommodities.begin(), mOverlyCommodities.end(),
+                                                  [](TCommodity* c) { return c != nullptr; });
         mTDGraphics->mbOverlying = mbOverlying;
         mTDGraphics->mOverlyCommodities = mOverlyCommodities;
     }
-    if (corrupt) qxdlg::ShowHint(this, QStringLiteral("配置文件损坏！"));
+    if (!zs || !ov) qxdlg::ShowHint(this, QStringLiteral("配置文件损坏！"));
 }
 
 void TTrendGraphicsFrame::mSaveSettings()
@@ -680,25 +661,16 @@ void TTrendGraphicsFrame::mSaveSettings()
     TDataService* ds = DataService();
     if (!ds) return;
     TConfigDocs& docs = ds->mDocs();
-    QDomDocument& doc = docs.mCustomXML;
-    QDomElement root = doc.documentElement();
-    if (root.isNull()) return;
-    QDomElement zs = docs.GetZSNode();
-    if (zs.isNull()) zs = root.appendChild(doc.createElement(QStringLiteral("ZS"))).toElement();
-    zs.setAttribute(QStringLiteral("Day"), int(DaysCount()));
-    zs.setAttribute(QStringLiteral("CoordProperty"), int(mCoordProperty));
-    zs.setAttribute(QStringLiteral("Auction"), cfgxml::boolText(mbAuction));
-    QDomElement ov = docs.GetOverlyNode();
-    if (ov.isNull()) ov = root.appendChild(doc.createElement(QStringLiteral("Overly"))).toElement();
-    ov.setAttribute(QStringLiteral("IsOverly"), cfgxml::boolText(mbOverlying));
-    QList<QDomElement> items = cfgxml::childElements(ov);
-    while (items.size() < 3) items.append(ov.appendChild(doc.createElement(QStringLiteral("Slot"))).toElement());
-    for (int i = 0; i < 3; ++i) {
-        const TCommodity* c = mbOverlying ? mOverlyCommodities[size_t(i)] : nullptr;
-        items[i].setAttribute(QStringLiteral("Active"), cfgxml::boolText(c != nullptr));
-        items[i].setAttribute(QStringLiteral("Exc"), c ? c->miExc() : 0);
-        items[i].setAttribute(QStringLiteral("ID"), c ? int(c->mwID()) : 0);
-    }
+    TZSSettings zs = docs.mReadZSSettings().value_or(TZSSettings{});
+    zs.miDays = int(DaysCount());
+    zs.miCoordProperty = int(mCoordProperty);
+    zs.mbAuction = mbAuction;
+    docs.mWriteZSSettings(zs);
+    TOverlySettings ov;
+    ov.isOverly = mbOverlying;
+    for (size_t i = 0; i < 3; ++i)
+        if (const TCommodity* c = mbOverlying ? mOverlyCommodities[i] : nullptr) ov.maSlots[i] = {true, c->miExc(), c->mwID()};
+    docs.mWriteOverlySettings(ov);
     if (!docs.mSaveCustomXML()) qWarning("trend view: custom.xml could not be written");
 }
 
@@ -796,7 +768,7 @@ bool TTrendGraphicsFrame::crossStep(const QPoint& AChartPos)
     }
     const int first = t.mStartPoint() - t.mOriginPoint();
     if (a < first) a = first;
-    setCrossAt(a, AChartPos.y(), true);
+    setCrossAt(a, AChartPos.y());
     const bool inTrend = t.mCenterTrendRect.contains(AChartPos);
     const bool inVol = t.mCenterVolRect.contains(AChartPos);
     if (inTrend) {
@@ -816,9 +788,8 @@ bool TTrendGraphicsFrame::crossStep(const QPoint& AChartPos)
     return true;
 }
 
-void TTrendGraphicsFrame::setCrossAt(int AMinuteOffset, double AY, bool AFromPointer)
+void TTrendGraphicsFrame::setCrossAt(int AMinuteOffset, double AY)
 {
-    Q_UNUSED(AFromPointer);
     TTrendGraphics& t = *mTDGraphics;
     const int auctionSlots = t.mShowsAuction() ? t.miAuctionMins + 1 : 0;
     const int x = t.mCenterTrendRect.left() + 1 + int(std::lround((AMinuteOffset + auctionSlots) * t.msMinWidth));
@@ -975,8 +946,6 @@ void TTrendGraphicsFrame::mDoubleClick(Qt::MouseButton Button, Qt::KeyboardModif
 
 // --- keyboard -----------------------------------------------------------------------------
 
-void TTrendGraphicsFrame::mFormKeyPress(QObject* Sender, QChar& Key) { TQxBaseFrame::mFormKeyPress(Sender, Key); }
-
 void TTrendGraphicsFrame::mFormKeyUp(QObject* Sender, int& Key, Qt::KeyboardModifiers Shift)
 {
     TQxBaseFrame::mFormKeyUp(Sender, Key, Shift);
@@ -996,7 +965,7 @@ void TTrendGraphicsFrame::placeCrossOnMinute(int AMinuteOffset)
     PnlLeft->setText(QString::number(price, 'f', c->mbyPrec()));
     PanelRight->setText(yc > 1e-6 ? QString::asprintf("%.2f%%", (price - yc) / yc * 100) : QString());
     t.miMinIndex = -2;   // forces the strip to follow
-    setCrossAt(AMinuteOffset, y, false);
+    setCrossAt(AMinuteOffset, y);
     redrawPanel();
     t.mDrawCenterTitleRect();
     mChart->update(t.mCenterTitleRect);

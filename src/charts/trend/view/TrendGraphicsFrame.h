@@ -60,11 +60,9 @@ public:
     void mMouseDown(Qt::MouseButton Button, Qt::KeyboardModifiers Shift, const QPoint& P) override;
     void mMouseUp(Qt::MouseButton Button, Qt::KeyboardModifiers Shift, const QPoint& P, bool& ASwallow) override;
     void mDoubleClick(Qt::MouseButton Button, Qt::KeyboardModifiers Shift, const QPoint& P) override;
-    void mFormKeyPress(QObject* Sender, QChar& Key) override;
     void mFormKeyDown(QObject* Sender, int& Key, Qt::KeyboardModifiers Shift) override;
     void mFormKeyUp(QObject* Sender, int& Key, Qt::KeyboardModifiers Shift) override;
     void mStopData() override;
-    void mSelect() override;
     void mUnSelect() override;
 
     // Price label width = text width + 6 (the label's corners are rounded).
@@ -183,7 +181,7 @@ private:
     void buildMenus();
     void redrawAll();
     void redrawPanel();
-    void setCrossAt(int AMinuteOffset, double AY, bool AFromPointer);
+    void setCrossAt(int AMinuteOffset, double AY);
     bool crossStep(const QPoint& AChartPos);
     void placeCrossOnMinute(int AMinuteOffset);
     void hideCross();

@@ -60,7 +60,7 @@ struct Chart {
     TASViewData view;
     TAnalysisGraphics pane;
 
-    explicit Chart(bool main = true, const std::vector<OHLC>& v = wave(40)) : pane(nullptr, main)
+    explicit Chart(bool main = true, const std::vector<OHLC>& v = wave(40)) : pane(main)
     {
         cmdt.set_mstrName(QStringLiteral("浦发银行"));
         cmdt.set_mbyPrec(2);
@@ -82,7 +82,7 @@ struct Chart {
     }
     void draw()
     {
-        pane.mScaleBeforeDraw(true);
+        pane.mScaleBeforeDraw();
         pane.mDraw();
     }
     QRgb px(int x, int y) const { return pane.mBitmap.pixel(x, y); }

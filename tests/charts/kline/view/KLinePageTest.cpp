@@ -159,13 +159,12 @@ bool hasValues(const TAnalysisGraphics& pane, const QString& name)
 TEST_F(KLinePage, PeriodsShowTheServersBarsWithMacdAndKdjPanes)
 {
     // MACD in the upper and KDJ in the lower assistant pane.
-    QDomElement as = term->ds.mDocs().GetASNode();
     {
-        QDomElement g1 = as.firstChildElement().nextSiblingElement();
-        QDomElement g2 = g1.nextSiblingElement();
-        g1.firstChildElement().setAttribute(QStringLiteral("Name"), QStringLiteral("MACD"));
-        g2.firstChildElement().setAttribute(QStringLiteral("Name"), QStringLiteral("KDJ"));
-        g2.setAttribute(QStringLiteral("Visible"), QStringLiteral("true"));
+        TASSettings as = term->ds.mDocs().mReadASSettings().value();
+        as.inds[1] = {{0, QStringLiteral("MACD")}};
+        as.inds[2] = {{0, QStringLiteral("KDJ")}};
+        as.visible[2] = true;
+        term->ds.mDocs().mWriteASSettings(as);
     }
     TKLineGraphicsFrame* v = open("SH600000", 6);
     ASSERT_NE(v, nullptr);
@@ -472,13 +471,15 @@ TEST_F(KLinePage, BadIniFractionAndPanelWidthFallBack)
         ini.setValue(QStringLiteral("1"), QStringLiteral("0.7"));   // with 0.4 no room is left
         ini.setValue(QStringLiteral("2"), QStringLiteral("0.4"));
     }
-    term->ds.mDocs().GetUINode().setAttribute(QStringLiteral("PKWidth"), QStringLiteral("-30"));
-    QDomElement as = term->ds.mDocs().GetASNode();
-    as.firstChildElement().nextSiblingElement().nextSiblingElement().setAttribute(QStringLiteral("Visible"),
-                                                                                   QStringLiteral("true"));
+    TConfigDocs& docs = term->ds.mDocs();
+    docs.mCustomXML.documentElement().firstChildElement("UI").setAttribute(QStringLiteral("PKWidth"),
+                                                                           QStringLiteral("-30"));
+    TASSettings as = docs.mReadASSettings().value();
+    as.visible[2] = true;
+    docs.mWriteASSettings(as);
     TKLineGraphicsFrame* v = open("SH600000", 6);
     ASSERT_NE(v, nullptr);
-    EXPECT_EQ(v->miRefWidth, 1920 - 210 - 99);
+    EXPECT_EQ(v->miRefWidth, 1920 - TPanelWidthSettings::kDefault - 99);
     const int h = v->pnlCenter->height();
     EXPECT_EQ(v->mPaneWidgets[1]->height(), int(0.2 * h));
     EXPECT_EQ(v->mPaneWidgets[2]->height(), int(0.2 * h));
@@ -539,12 +540,12 @@ TEST_F(KLinePage, IndicatorButtonsPlaceTheirIndicatorsAndPanesClose)
     v->mSetCQType(ctFront);
     TQxBaseFrame::mFree(page);
     page = nullptr;
-    kview::TASSettings saved;
-    ASSERT_TRUE(kview::readASSettings(term->ds.mDocs().GetASNode(), saved));
-    EXPECT_EQ(saved.cqTag, 1);
-    EXPECT_EQ(saved.inds[0], (QList<kview::TIndSetting>{{1, QStringLiteral("KLINE")}, {0, QStringLiteral("MA")}}));
-    EXPECT_EQ(saved.inds[1], (QList<kview::TIndSetting>{{0, QStringLiteral("MACD")}}));
-    EXPECT_EQ(saved.visible, (std::array<bool, 3>{true, true, false}));
+    const std::optional<TASSettings> saved = term->ds.mDocs().mReadASSettings();
+    ASSERT_TRUE(saved.has_value());
+    EXPECT_EQ(saved->cqTag, 1);
+    EXPECT_EQ(saved->inds[0], (QList<TIndSetting>{{1, QStringLiteral("KLINE")}, {0, QStringLiteral("MA")}}));
+    EXPECT_EQ(saved->inds[1], (QList<TIndSetting>{{0, QStringLiteral("MACD")}}));
+    EXPECT_EQ(saved->visible, (std::array<bool, 3>{true, true, false}));
 }
 
 TEST_F(KLinePage, RightClickMenuAndCoordinateModes)
@@ -604,11 +605,11 @@ TEST_F(KLinePage, OverlaysAreAskedDrawnSavedAndLimitedToThree)
     // shows them again and asks their bars.
     TQxBaseFrame::mFree(page);
     page = nullptr;
-    kview::TOverlySettings saved;
-    ASSERT_TRUE(kview::readOverlySettings(term->ds.mDocs().GetOverlyNode(), saved));
-    EXPECT_TRUE(saved.isOverly);
+    const std::optional<TOverlySettings> saved = term->ds.mDocs().mReadOverlySettings();
+    ASSERT_TRUE(saved.has_value());
+    EXPECT_TRUE(saved->isOverly);
     for (int i = 0; i < 3; ++i)
-        EXPECT_EQ(saved.maSlots[size_t(i)], (kview::TOverlySlot{true, others[i]->miExc(), others[i]->mwID()})) << i;
+        EXPECT_EQ(saved->maSlots[size_t(i)], (TOverlySlot{true, others[i]->miExc(), others[i]->mwID()})) << i;
     v = open("SH600000", 6);
     ASSERT_NE(v, nullptr);
     EXPECT_EQ(v->mOverlyCommodities[1], others[1]);

@@ -1,6 +1,5 @@
 #include "charts/kline/view/KLineViewLogic.h"
 
-#include <QDomDocument>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -139,13 +138,8 @@ TEST(KLineGeometry, ResizeKeepsTheBarCountAndTheBarsFitTheCentre)
     }
 }
 
-TEST(KLineGeometry, PanelWidthAndReferenceWidth)
+TEST(KLineGeometry, ReferenceWidth)
 {
-    const struct {
-        const char* attr;
-        int expect;
-    } cases[] = {{"210", 210}, {"300", 300}, {"0", 210}, {"-40", 210}, {"wide", 210}, {"", 210}};
-    for (const auto& c : cases) EXPECT_EQ(panelWidth(QString::fromLatin1(c.attr)), c.expect) << c.attr;
     EXPECT_EQ(referenceWidth(1920, 210), kRef);
     // A panel wider than the screen still leaves a usable reference width.
     EXPECT_EQ(referenceWidth(800, 5000), kMinRefWidth);
@@ -274,50 +268,6 @@ TEST(KLinePaneHeights, StackedBottomUpWithTheMainPaneFillingTheRest)
     EXPECT_EQ(full.height[1], 100);
     EXPECT_EQ(full.height[2], 100);
     EXPECT_EQ(full.height[0], 500 - 206);
-}
-
-TEST(KLineSettings, ASAndOverlyRoundTripAndBadValuesFallBack)
-{
-    QDomDocument doc;
-    ASSERT_TRUE(doc.setContent(QStringLiteral(
-        "<Customs><AS KlineType=\"6\" CoordProperty=\"7\" CQTag=\"1\" IsHideInd=\"true\">"
-        "<Graph><Ind Type=\"1\" Name=\"K\"/><Ind Type=\"0\" Name=\"MA\"/></Graph>"
-        "<Graph Visible=\"false\"><Ind Type=\"0\" Name=\"VOL\"/></Graph>"
-        "<Graph Visible=\"true\"><Ind Type=\"0\" Name=\"KDJ\"/><Ind Name=\"\"/></Graph></AS>"
-        "<Overly IsOverly=\"true\"><Slot Active=\"true\" Exc=\"1\" ID=\"17\"/><Slot/><Slot Active=\"x\" Exc=\"-2\"/>"
-        "</Overly></Customs>")));
-    QDomElement as = doc.documentElement().firstChildElement(QStringLiteral("AS"));
-    TASSettings s;
-    ASSERT_TRUE(readASSettings(as, s));
-    EXPECT_EQ(s.klineType, 7);        // slot 6 is no period
-    EXPECT_EQ(s.coordProperty, 0);
-    EXPECT_EQ(s.cqTag, 1);
-    EXPECT_TRUE(s.isHideInd);
-    EXPECT_EQ(s.visible, (std::array<bool, 3>{true, false, true}));
-    EXPECT_EQ(s.inds[0], (QList<TIndSetting>{{1, QStringLiteral("K")}, {0, QStringLiteral("MA")}}));
-    EXPECT_EQ(s.inds[2], (QList<TIndSetting>{{0, QStringLiteral("KDJ")}}));
-
-    s.klineType = 1;
-    s.inds[1] = {{0, QStringLiteral("MACD")}};
-    writeASSettings(as, s);
-    TASSettings back;
-    ASSERT_TRUE(readASSettings(doc.documentElement().firstChildElement(QStringLiteral("AS")), back));
-    EXPECT_EQ(back, s);
-
-    TOverlySettings o;
-    QDomElement ov = doc.documentElement().firstChildElement(QStringLiteral("Overly"));
-    ASSERT_TRUE(readOverlySettings(ov, o));
-    EXPECT_TRUE(o.isOverly);
-    EXPECT_EQ(o.maSlots[0], (TOverlySlot{true, 1, 17}));
-    EXPECT_EQ(o.maSlots[2], TOverlySlot{});
-    o.maSlots[1] = {true, 2, 300};
-    writeOverlySettings(ov, o);
-    TOverlySettings oback;
-    ASSERT_TRUE(readOverlySettings(ov, oback));
-    EXPECT_EQ(oback, o);
-
-    EXPECT_FALSE(readASSettings(QDomElement(), s));
-    EXPECT_FALSE(readOverlySettings(QDomElement(), o));
 }
 
 TEST(KLineTexts, HintsAndHistoryCaption)

@@ -487,15 +487,15 @@ TEST_F(TrendViewEndToEnd, GrabShowsLastCloseOnTheMiddleLineAndOverlayColours)
 TEST_F(TrendViewEndToEnd, SettingsLoadAndSaveWhole)
 {
     TConfigDocs& docs = term->ds.mDocs();
-    QDomElement zs = docs.GetZSNode();
-    zs.setAttribute(QStringLiteral("Day"), 4);
-    zs.setAttribute(QStringLiteral("CoordProperty"), 1);
-    QDomElement slot = docs.GetOverlyNode().firstChildElement();
-    docs.GetOverlyNode().setAttribute(QStringLiteral("IsOverly"), QStringLiteral("true"));
+    TZSSettings zs = docs.mReadZSSettings().value();
+    zs.miDays = 4;
+    zs.miCoordProperty = 1;
+    docs.mWriteZSSettings(zs);
     TCommodity* o = term->comm("SH000001");
-    slot.setAttribute(QStringLiteral("Active"), QStringLiteral("true"));
-    slot.setAttribute(QStringLiteral("Exc"), o->miExc());
-    slot.setAttribute(QStringLiteral("ID"), o->mwID());
+    TOverlySettings ov;
+    ov.isOverly = true;
+    ov.maSlots[0] = {true, o->miExc(), o->mwID()};
+    docs.mWriteOverlySettings(ov);
     {
         Messages msgs;
         auto* v = TQxBaseFrame::mMake<TTrendGraphicsFrame>(nullptr, fsNormal);
@@ -511,16 +511,15 @@ TEST_F(TrendViewEndToEnd, SettingsLoadAndSaveWhole)
         v->SetDaysCount(2);
         TQxBaseFrame::mFree(v);   // writes the settings
     }
-    EXPECT_EQ(docs.GetZSNode().attribute(QStringLiteral("Day")), QStringLiteral("2"));
-    EXPECT_EQ(docs.GetZSNode().attribute(QStringLiteral("CoordProperty")), QStringLiteral("2"));
-    EXPECT_EQ(docs.GetOverlyNode().attribute(QStringLiteral("IsOverly")), QStringLiteral("false"));
-    EXPECT_EQ(docs.GetOverlyNode().firstChildElement().attribute(QStringLiteral("Active")), QStringLiteral("false"));
+    EXPECT_EQ(docs.mReadZSSettings()->miDays, 2);
+    EXPECT_EQ(docs.mReadZSSettings()->miCoordProperty, 2);
+    EXPECT_EQ(docs.mReadOverlySettings(), TOverlySettings{});
     QFile saved(term->dir.filePath(QStringLiteral("custom.xml")));
     ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
     EXPECT_TRUE(saved.readAll().contains("CoordProperty=\"2\""));
 
     // Without "Overly": the message once, overlays off, the rest loaded.
-    docs.mCustomXML.documentElement().removeChild(docs.GetOverlyNode());
+    docs.mCustomXML.documentElement().removeChild(docs.mCustomXML.documentElement().firstChildElement("Overly"));
     Messages msgs;
     auto* v = TQxBaseFrame::mMake<TTrendGraphicsFrame>(nullptr, fsNormal);
     EXPECT_EQ(msgs.texts, QStringList{QStringLiteral("配置文件损坏！")});

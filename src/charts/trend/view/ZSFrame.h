@@ -65,7 +65,6 @@ public:
     void mDispFundInfo(TCommodity* ACommodity) override;
     void mMarketInitalHandledNotify(const QList<int>& AExchangers) override;
     void mMouseMove(const QPoint& P) override;
-    void mMouseWheel(int WheelDelta) override;
     void mMouseDown(Qt::MouseButton Button, Qt::KeyboardModifiers Shift, const QPoint& P) override;
     void mMouseUp(Qt::MouseButton Button, Qt::KeyboardModifiers Shift, const QPoint& P, bool& ASwallow) override;
     void mDoubleClick(Qt::MouseButton Button, Qt::KeyboardModifiers Shift, const QPoint& P) override;

@@ -1,4 +1,4 @@
-#include "panels/ZSFrame.h"
+#include "charts/trend/view/ZSFrame.h"
 
 #include "charts/kline/KLinePeriod.h"
 #include "charts/trend/view/TrendGraphicsFrame.h"
@@ -97,14 +97,8 @@ TZSFrame::TZSFrame(QWidget* AOwner) : TCommFrame(AOwner)
     lay->addWidget(mInfoStrip);
 
     // The strip's height: 210 shows it expanded, anything else collapsed.
-    int newsHeight = TZSInfoStrip::kExpandedHeight;
-    if (TDataService* ds = DataService()) {
-        const QDomElement ui = ds->mDocs().GetUINode();
-        bool ok = false;
-        const int h = ui.isNull() ? 0 : ui.attribute(QStringLiteral("NewsHeight")).toInt(&ok);
-        if (ok) newsHeight = h;
-    }
-    mInfoStrip->SetExpanded(newsHeight == TZSInfoStrip::kExpandedHeight);
+    const int newsHeight = DataService() ? DataService()->mDocs().mReadNewsHeight().miHeight : -1;
+    mInfoStrip->SetExpanded(newsHeight < 0 || newsHeight == TZSInfoStrip::kExpandedHeight);
     connect(mInfoStrip, &TZSInfoStrip::toggled, this, [this] { mStoreNewsHeight(); });
 
     mTrendFrame->FChangeTrendDaysEvent = [this](int ADays) { mChangeTrendDays(ADays); };
@@ -143,7 +137,7 @@ void TZSFrame::mStoreNewsHeight()
 {
     TDataService* ds = DataService();
     if (!ds) return;
-    ds->mDocs().mSetUIAttribute(QStringLiteral("NewsHeight"), QString::number(mInfoStrip->height()));
+    ds->mDocs().mWriteNewsHeight({mInfoStrip->height()});
 }
 
 bool TZSFrame::mIsShown(const TCommodity* ACommodity) const
@@ -299,8 +293,6 @@ void TZSFrame::mMouseMove(const QPoint& P)
 {
     if (mTrendFrame) mTrendFrame->mMouseMove(P);
 }
-
-void TZSFrame::mMouseWheel(int WheelDelta) { TCommFrame::mMouseWheel(WheelDelta); }
 
 void TZSFrame::mMouseDown(Qt::MouseButton Button, Qt::KeyboardModifiers Shift, const QPoint& P)
 {

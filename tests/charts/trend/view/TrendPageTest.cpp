@@ -3,11 +3,11 @@
 // is asked until it is over, the information strip and the panel's place,
 // and F5 asks for the K-line page.
 #include "charts/trend/view/TrendGraphicsFrame.h"
+#include "charts/trend/view/ZSFrame.h"
 #include "demo/DemoServer.h"
 #include "demo/Market.h"
 #include "model/Commodity.h"
 #include "net/DataService.h"
-#include "panels/ZSFrame.h"
 #include "shell/dialogs/QxDialogs.h"
 #include "support/PageHarness.h"
 
@@ -109,21 +109,22 @@ TEST_F(TrendPage, ShowsTheSecurityWithItsMinutesAuctionAndLayout)
     // The strip collapses to its header and remembers its height.
     page->InfoStrip()->Toggle();
     EXPECT_EQ(page->InfoStrip()->height(), TZSInfoStrip::kCollapsedHeight);
-    EXPECT_EQ(term->ds.mDocs().GetUINode().attribute(QStringLiteral("NewsHeight")), QStringLiteral("23"));
+    EXPECT_EQ(term->ds.mDocs().mReadNewsHeight().miHeight, TZSInfoStrip::kCollapsedHeight);
 
     // Ctrl+L hides the panel; hiding the page stores its width.
     int key = Qt::Key_L;
     page->mFormKeyDown(nullptr, key, Qt::ControlModifier);
     EXPECT_FALSE(place->isVisible());
     page->hide();
-    EXPECT_EQ(term->ds.mDocs().GetUINode().attribute(QStringLiteral("PKWidth")), QStringLiteral("210"));
+    EXPECT_EQ(term->ds.mDocs().mReadPanelWidth().miWidth, 210);
 
     // A stored width above 399 gives 399; none or a bad one gives 250.
     page->mFormKeyDown(nullptr, key, Qt::ControlModifier);
     struct Case { const char* stored; int width; };
     for (const Case& k : {Case{"500", TCommFrame::kMaxPanelWidth}, Case{"0", TCommFrame::kDefaultPanelWidth},
                           Case{"x", TCommFrame::kDefaultPanelWidth}}) {
-        term->ds.mDocs().GetUINode().setAttribute(QStringLiteral("PKWidth"), QString::fromLatin1(k.stored));
+        term->ds.mDocs().mCustomXML.documentElement().firstChildElement("UI").setAttribute(
+            QStringLiteral("PKWidth"), QString::fromLatin1(k.stored));
         page->show();
         EXPECT_TRUE(waitFor([&] { return place->isVisible() && place->width() == k.width; }, 2000)) << k.stored;
         page->hide();
