@@ -83,7 +83,9 @@ struct Setup {
         TPLFieldSets& sets = ds->mDocs().FPLFieldSets;
         sets.FPLCusFields[lftStock] = columns();
         sets.FPLFixedColCnt[lftStock] = 3;
-        TQxBaseFrame::SetDataService(ds.get());
+        TShellServices s;
+        s.mDataService = ds.get();
+        services = std::make_unique<TShellServicesScope>(s);
         frame = TQxBaseFrame::mMake<TPriceListFrame>(nullptr);
         frame->resize(1600, plpage::kHeaderHeight + kScreenRows * plpage::kRowHeight + 24);
         frame->show();
@@ -107,6 +109,7 @@ struct Setup {
     }
     QTemporaryDir dir;
     std::unique_ptr<TDataService> ds;
+    std::unique_ptr<TShellServicesScope> services;
     TPriceListFrame* frame = nullptr;
     QList<TCommodity*> window;
 };

@@ -5,7 +5,7 @@
 #include "accounts/NewRegForm.h"
 #include "model/VelupUtils.h"
 #include "net/LoginSession.h"
-#include "shell/dialogs/QxFonts.h"
+#include "shell/frames/QxFonts.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -278,6 +278,15 @@ void TNewLoginForm::onCountdown(int secondsLeft, const QString& text)
     btnLogin->setText(QStringLiteral("立即登录"));
     lblHintLine->setText(text);
     lblHintLine->show();
+}
+
+void TNewLoginForm::mShowLoggedOut() { btnLogin->setText(QStringLiteral("登录")); }
+
+void TNewLoginForm::mAddProgress(int AStep) { btnLogin->mAddProgress(AStep); }
+
+void TNewLoginForm::mAddRecordsProgress(int ARecords)
+{
+    if (btnLogin->mProgress() < 99) btnLogin->mSetProgress(qMin(99, btnLogin->mProgress() + qMax(ARecords, 1)));
 }
 
 void TNewLoginForm::mFinish()

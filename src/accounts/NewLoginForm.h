@@ -49,6 +49,13 @@ public:
     void mFinish();
     // After a log-out: open the registration window once the dialog shows.
     void mArmRegistration();
+    // After a log-out: the button offers "登录" again.
+    void mShowLoggedOut();
+    // Start-up progress on the button: a step of a start-up answer, and the
+    // records of a finance or ex-rights answer (a point each, at least one;
+    // it stays below 100 until start-up completes).
+    void mAddProgress(int AStep);
+    void mAddRecordsProgress(int ARecords);
     // True while the first login of the program has not completed (closing
     // the dialog then ends the program).
     bool mFirstLogin() const { return FFirstLogin; }

@@ -223,6 +223,9 @@ public:
 
     uint16_t GetPLReqID() { return FPLReqID++; }
     uint8_t mbyTag() const { return FTag; }
+    // The market time of the latest index-bar quote (wire seconds, China
+    // time; 0 until the first); the status line tells the clock mode by it.
+    uint32_t mIndexQuoteTime() const { return FIndexQuoteTime; }
     const QStringList& mDynaCodeList() const { return FDynaCodeList; }
     // Position of a code in the one-off ask list (added when missing; a full
     // list recycles its oldest position).
@@ -360,6 +363,7 @@ private:
     // Request contexts.
     QStringList FDynaCodeList;
     uint8_t FTag = 0;
+    uint32_t FIndexQuoteTime = 0;
     QStringList FAskCodes;             // append-only, positions never move
     QHash<QString, int> FAskCodeIdx;
     int FAskCodeNext = 0;              // next position recycled when full

@@ -269,6 +269,7 @@ void TDataService::onDynaInfo(const wire::Message& m)
             FDisplay->mDispDynaInfo(c, saved);
             break;
         case utPrimeIndex:
+            if (TDYNA_RECORD r; (a.entries.decode(i, true, r), r.m_time != 0)) FIndexQuoteTime = r.m_time;
             FDisplay->mDispPrimIndex();
             FDisplay->mDispDynaInfo(c);
             break;

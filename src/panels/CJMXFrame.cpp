@@ -14,7 +14,6 @@ void SortCommList(TFieldID eSortField, TSortType eSortType, QList<TCommodity*>& 
 
 TCJMXFrame::TCJMXFrame(QWidget* AOwner) : TCommFrame(AOwner)
 {
-    if (!HasGroupSorter()) SetGroupSorter(&SortCommList);
     setAutoFillBackground(true);
     QPalette pal = palette();
     pal.setColor(QPalette::Window, Qt::black);

@@ -1,7 +1,7 @@
 #include "shell/LeftTabControl.h"
 
 #include "model/Commodity.h"
-#include "shell/dialogs/QxFonts.h"
+#include "shell/frames/QxFonts.h"
 
 #include <QEvent>
 #include <QLabel>

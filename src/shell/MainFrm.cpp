@@ -6,18 +6,18 @@
 #include "model/VelupUtils.h"
 #include "net/DataService.h"
 #include "net/LoginSession.h"
+#include "net/protocol/WireCodec.h"
 #include "shell/AutoStart.h"
 #include "shell/CloseForm.h"
 #include "shell/KBWizardBox.h"
 #include "shell/LeftTabControl.h"
 #include "shell/NavBar.h"
-#include "shell/dialogs/QxFonts.h"
 #include "shell/forms/AboutForm.h"
-#include "shell/forms/CommSelForm.h"
 #include "shell/forms/IndexBar.h"
 #include "shell/forms/MarkForm.h"
 #include "shell/forms/PMDPanel.h"
 #include "shell/frames/PageFactory.h"
+#include "shell/frames/QxFonts.h"
 #include "shell/nav/NavCommands.h"
 
 #include <QAbstractButton>
@@ -51,12 +51,6 @@ QLabel* makeLink(const QString& text, QWidget* parent)
     return l;
 }
 
-TMainFrm::TPageSetup& pageSetup()
-{
-    static TMainFrm::TPageSetup setup;
-    return setup;
-}
-
 // The pages that take the wheel from the main window.
 bool takesWheel(const TQxBaseFrame* page)
 {
@@ -80,8 +74,6 @@ constexpr uint32_t commandOf(TCmdAction a) { return uint32_t(a) << 24; }
 
 }  // namespace
 
-void TMainFrm::SetPageSetup(TPageSetup setup) { pageSetup() = std::move(setup); }
-
 TMainFrm::TMainFrm(TDataService& ds, const QString& accountArg, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), mDs(ds), FAccountArg(accountArg)
 {
@@ -103,14 +95,8 @@ TMainFrm::TMainFrm(TDataService& ds, const QString& accountArg, QWidget* parent)
             for (const TCommodity* c : *list) FCmdMgr.mCommodityAdded(exc, *c);
     FCmdMgr.mReplaceCmds(cdtHotKey, mDs.mHotkeys());
     FCmdMgr.mReplaceCmds(cdtFormula, mDs.mFormulas());
-    TCommSelForm::SetCommandManager(&FCmdMgr);
 
-    TQxBaseFrame::SetDataService(&mDs);
-    TQxBaseFrame::SetNavigator([this](const TGotoRequest& r) { mGoTo(r); });
-    TQxBaseFrame::SetInputRouted(true);
-    TQxBaseDialogForm::SetMouseHookSwitch([this](bool on) { mActiveMouseHook(on); });
-    TMarkForm::SetHookSwitches([this](bool on) { mActiveKeyHook(on); }, [this](bool on) { mActiveMouseHook(on); });
-    mDs.setDisplay(this);
+    mDs.setDisplay(&FRouter);
     mDs.mSetHintBox([this](const QString& title, const QString& text) { qxdlg::ShowHint(this, text, title); });
     FSession = new TLoginSession(mDs, this);
 
@@ -197,19 +183,14 @@ TMainFrm::~TMainFrm()
     FInputFilter = nullptr;
     // The shared frames first, then the login window, then the pages.
     mCurrChild = nullptr;
+    FRouter.mSetPage(nullptr);
     FTabCtl->mFreeAll();
     for (TQxBaseFrame* f : {FPriceListFrame, FZSFrame, FASFrame}) TVirtualTabControl::FreeFrame(f);
     FPriceListFrame = FZSFrame = FASFrame = nullptr;
     delete FLoginForm.data();
-    TCommSelForm::SetCommandManager(nullptr);
     mDs.mRegistry().setObserver(nullptr);
-    TMarkForm::SetHookSwitches({}, {});
-    TQxBaseDialogForm::SetMouseHookSwitch([](bool) {});
-    TQxBaseFrame::SetNavigator({});
-    TQxBaseFrame::SetInputRouted(false);
     mDs.setDisplay(nullptr);
     mDs.mSetHintBox({});
-    TQxBaseFrame::SetDataService(nullptr);
 }
 
 void TMainFrm::buildTitleRow(QWidget* bar)
@@ -314,6 +295,10 @@ QWidget* TMainFrm::buildBottomBar()
     h->setSpacing(4);
     FTicker = new TPMDPanel(bar);
     h->addWidget(FTicker, 1);
+    lblClockMode = new QLabel(bar);
+    lblClockMode->setObjectName(QStringLiteral("ClockMode"));
+    lblClockMode->setStyleSheet(QStringLiteral("color:#C3C3C3;padding:0 6px;"));
+    h->addWidget(lblClockMode);
     KBWizEdit = new QLineEdit(bar);
     KBWizEdit->setObjectName(QStringLiteral("KBWizEdit"));
     KBWizEdit->setPlaceholderText(QStringLiteral("请输入代码/拼音"));
@@ -386,11 +371,6 @@ bool TMainFrm::eventFilter(QObject* o, QEvent* e)
 
 // ---------------------------------------------------------------------------
 // Start-up
-
-void TMainFrm::showEvent(QShowEvent* e)
-{
-    QWidget::showEvent(e);
-}
 
 void TMainFrm::resizeEvent(QResizeEvent* e)
 {
@@ -533,6 +513,7 @@ TQxBaseFrame* TMainFrm::mFrameFor(TChildType t)
 void TMainFrm::syncCurrent()
 {
     mCurrChild = FTabCtl->mCurrentFrame();
+    FRouter.mSetPage(mCurrChild);
     // The chart and browser pages follow the mouse from the moment they show.
     if (mCurrChild && (mCurrChild->meType == ctTrend || mCurrChild->meType == ctKLine
                        || IsBrowserPageType(mCurrChild->meType)))
@@ -652,7 +633,7 @@ void TMainFrm::mGoTo(TGotoType eGoto, TChildType eNextType, int iExc, uint16_t w
 
 void TMainFrm::setUpPage(const TGotoRequest& r, TCommodity* comm)
 {
-    if (pageSetup() && pageSetup()(mCurrChild, r, comm)) return;
+    if (const auto& setup = TShellServices::Get().mPageSetup; setup && setup(mCurrChild, r, comm)) return;
     mCurrChild->miSetIndex = r.miSetIdx;
     mCurrChild->meSortType = r.meSortType;
     mCurrChild->meSortField = r.meSortField;
@@ -1056,7 +1037,19 @@ bool TMainFrm::mFilterWheel(QObject* receiver, QWheelEvent* e)
 // Ticker and index bar
 
 void TMainFrm::mDispRoll() { FTicker->mDispRoll(); }
-void TMainFrm::mDispPrimIndex() { FIndexBar->mDispPrimIndex(); }
+void TMainFrm::mDispPrimIndex()
+{
+    FIndexBar->mDispPrimIndex();
+    updateClockMode();
+}
+
+void TMainFrm::updateClockMode()
+{
+    const uint32_t t = mDs.mIndexQuoteTime();
+    const QDateTime market = t ? wire::wireTimeToChina(t) : QDateTime();
+    FClockMode = DeriveClockMode(market, ChinaNow(), FClockMode);
+    lblClockMode->setText(ClockModeText(FClockMode, market));
+}
 
 // ---------------------------------------------------------------------------
 // Account
@@ -1068,7 +1061,7 @@ void TMainFrm::mLogout(bool withRegistration)
     mDs.SetmUserInfo(TUserInfo{});
     setHeaderLoggedIn(false);
     mDs.mDocs().mSetAutoLogin(false);
-    if (FLoginForm) FLoginForm->btnLogin->setText(QStringLiteral("登录"));
+    if (FLoginForm) FLoginForm->mShowLoggedOut();
     mShowLogin();   // creates the window when needed
     if (withRegistration && FLoginForm) FLoginForm->mArmRegistration();
 }
@@ -1143,101 +1136,29 @@ void TMainFrm::mShutdown()
 }
 
 // ---------------------------------------------------------------------------
-// Routing
+// Notifications of the start-up, the account forms and the panels
 
 void TMainFrm::mDispTypeXML()
 {
-    if (FLoginForm) FLoginForm->btnLogin->mAddProgress(5);
+    if (FLoginForm) FLoginForm->mAddProgress(5);
 }
 void TMainFrm::mDispMarketInfo()
 {
-    if (FLoginForm) FLoginForm->btnLogin->mAddProgress(10);
+    if (FLoginForm) FLoginForm->mAddProgress(10);
 }
 void TMainFrm::mDispCodeTable(int)
 {
-    if (FLoginForm) FLoginForm->btnLogin->mAddProgress(2);
+    if (FLoginForm) FLoginForm->mAddProgress(2);
 }
 void TMainFrm::mDispPlankSubClass(int)
 {
-    if (FLoginForm) FLoginForm->btnLogin->mAddProgress(5);
+    if (FLoginForm) FLoginForm->mAddProgress(5);
 }
 void TMainFrm::mDispFinance(int records)
 {
-    if (FLoginForm && FLoginForm->btnLogin->mProgress() < 99)
-        FLoginForm->btnLogin->mSetProgress(qMin(99, FLoginForm->btnLogin->mProgress() + qMax(records, 1)));
+    if (FLoginForm) FLoginForm->mAddRecordsProgress(records);
 }
 void TMainFrm::mDispPower(int records) { mDispFinance(records); }
-
-void TMainFrm::mMarketInitalHandledNotify(const QList<int>& exchanges)
-{
-    if (mCurrChild) mCurrChild->mMarketInitalHandledNotify(QList<int>(exchanges));
-}
-void TMainFrm::mMarketCloseNotify(const QList<int>& exchanges)
-{
-    if (mCurrChild) mCurrChild->mMarketCloseNotify(QList<int>(exchanges));
-}
-void TMainFrm::mDispDynaInfo(TCommodity* comm)
-{
-    if (mCurrChild) mCurrChild->mDispDynaInfo(comm);
-}
-void TMainFrm::mDispDynaInfo(TCommodity* comm, const TSavedCmdtRecord& saved)
-{
-    if (mCurrChild) mCurrChild->mDispDynaInfo(comm, saved);
-}
-void TMainFrm::mDispTrendInfo(TCommodity* comm)
-{
-    if (mCurrChild) mCurrChild->mDispTrendInfo(comm);
-}
-void TMainFrm::mDispKLineInfo(TCommodity* comm, TKLineReqTpye kind)
-{
-    if (mCurrChild) mCurrChild->mDispKLineInfo(comm, kind);
-}
-void TMainFrm::mDispHistoryTrendInfo(TCommodity* copy, bool hasReturn)
-{
-    if (mCurrChild) mCurrChild->mDispHistoryTrendInfo(copy, hasReturn);
-}
-
-void TMainFrm::mDispCJMX(TCommodity* comm)
-{
-    if (mCurrChild) mCurrChild->mDispCJMX(comm);
-}
-void TMainFrm::mDispFundInfo(TCommodity* comm)
-{
-    if (mCurrChild) mCurrChild->mDispFundInfo(comm);
-}
-void TMainFrm::mDispZSOffer()
-{
-    if (auto* cf = qobject_cast<TCommFrame*>(mCurrChild)) cf->mDispZSOffer();
-}
-void TMainFrm::mDispPriceList(const QList<TCommodity*>& list, uint16_t wReqID, uint16_t wTotalCnt, uint16_t wPos,
-                              uint8_t byNum, int iSetIndex, int iTabIndex)
-{
-    if (mCurrChild) mCurrChild->mDispPriceList(list, wReqID, wTotalCnt, wPos, byNum, iSetIndex, iTabIndex);
-}
-void TMainFrm::mDispPlankZDFB(TCommodity* plate)
-{
-    if (mCurrChild) mCurrChild->mDispPlankZDFB(plate);
-}
-void TMainFrm::mDispZXList(int iZXIndex)
-{
-    if (mCurrChild) mCurrChild->mDispZXList(iZXIndex);
-}
-void TMainFrm::mDispZSListInfo(const QStringList& list)
-{
-    if (mCurrChild) mCurrChild->mDispZSListInfo(list);
-}
-void TMainFrm::mDispStkPlank(TCommodity* comm)
-{
-    if (mCurrChild) mCurrChild->mDispStkPlank(comm);
-}
-void TMainFrm::mDispStkPlankList(TCommodity* stock)
-{
-    if (mCurrChild) mCurrChild->mDispStkPlankList(stock);
-}
-void TMainFrm::mDispConSelList()
-{
-    if (mCurrChild) mCurrChild->mDispConSelList();
-}
 
 void TMainFrm::mDispLogin(int result)
 {
@@ -1263,10 +1184,6 @@ void TMainFrm::mDispResetPassByKey(int result, const QString& text)
 {
     if (TFindPwdForm* f = TFindPwdForm::Active()) f->mDispResetPassByKey(result, text);
 }
-
-// The data service follows the watch-list answer that completes the start-up
-// with mAfterInit itself; other results do nothing here.
-void TMainFrm::mDispDownloadZX(int) {}
 
 void TMainFrm::mDispInitFailed(const QString& hint) { FSession->mDispInitFailed(hint); }
 

@@ -2,16 +2,19 @@
 // follow-up once start-up completes), the navigation bar, the page tabs with
 // their frames, the left tab strip, the index bar, the news ticker and the
 // keyboard wizard; navigation with its history, the command numbers of the
-// navigation controls and hot keys, the global keys; the routing of the data
-// service's notifications and of the input to the current page; the periodic
-// timers, the tray, log-out and shutdown.
+// navigation controls and hot keys, the global keys; the data service's
+// notifications (the page ones through its TNotifyRouter) and the routing of
+// the input to the current page; the status line; the periodic timers, the
+// tray, log-out and shutdown.
 #pragma once
 
 #include "accounts/NewLoginForm.h"
+#include "shell/ClockMode.h"
 #include "model/CommandManager.h"
 #include "net/DataDisplay.h"
 #include "shell/InputFilter.h"
 #include "shell/VirtualTabControl.h"
+#include "shell/frames/NotifyRouter.h"
 #include "shell/frames/QxBaseFrame.h"
 #include "shell/nav/KeyDispatch.h"
 #include "shell/nav/NavHistory.h"
@@ -82,13 +85,6 @@ public:
     bool mNav(TGotoType gt);
     TNavHistory& mHistory() { return FHistory; }
 
-    // Set-up of the page a navigation lands on, for the page kinds the shell
-    // does not know (lists, watch lists, web pages...): the program installs
-    // it where the page classes are known. True when it set the page up;
-    // otherwise a single-security page gets mSetComm and any other page its
-    // set index, sort and security.
-    using TPageSetup = std::function<bool(TQxBaseFrame* page, const TGotoRequest& r, TCommodity* comm)>;
-    static void SetPageSetup(TPageSetup setup);
     // Runs the external trading program (true: the default one, false: the
     // settings); installed by the program once trading programs exist.
     std::function<void(bool defaultProgram)> mOnTrade;
@@ -153,7 +149,9 @@ public:
     void btnCloseClick();
     void mRaiseFromOtherStart();
 
-    // --- notifications (routing) -------------------------------------------------------
+    // --- notifications ------------------------------------------------------------------
+    // Those of pages go through here to the current page.
+    TNotifyRouter& mRouter() { return FRouter; }
     void mDispTypeXML() override;
     void mDispMarketInfo() override;
     void mDispCodeTable(int iExc) override;
@@ -162,32 +160,18 @@ public:
     void mDispPlankSubClass(int iTab) override;
     void mDispRoll() override;
     void mDispPrimIndex() override;
-    void mMarketInitalHandledNotify(const QList<int>& exchanges) override;
-    void mMarketCloseNotify(const QList<int>& exchanges) override;
-    void mDispDynaInfo(TCommodity* comm) override;
-    void mDispDynaInfo(TCommodity* comm, const TSavedCmdtRecord& saved) override;
-    void mDispTrendInfo(TCommodity* comm) override;
-    void mDispKLineInfo(TCommodity* comm, TKLineReqTpye kind) override;
-    void mDispHistoryTrendInfo(TCommodity* copy, bool hasReturn) override;
-    void mDispCJMX(TCommodity* comm) override;
-    void mDispFundInfo(TCommodity* comm) override;
-    void mDispZSOffer() override;
-    void mDispPriceList(const QList<TCommodity*>& list, uint16_t wReqID, uint16_t wTotalCnt, uint16_t wPos,
-                        uint8_t byNum, int iSetIndex, int iTabIndex) override;
-    void mDispPlankZDFB(TCommodity* plate) override;
-    void mDispZXList(int iZXIndex) override;
-    void mDispZSListInfo(const QStringList& list) override;
-    void mDispStkPlank(TCommodity* comm) override;
-    void mDispStkPlankList(TCommodity* stock) override;
-    void mDispConSelList() override;
     void mDispLogin(int result) override;
     void mDispRegister(int result) override;
     void mDispAccUsed(int byType, int result) override;
     void mDispGetCode(int result) override;
     void mDispResetPassByKey(int result, const QString& text) override;
-    void mDispDownloadZX(int result) override;
     void mDispInitFailed(const QString& hint) override;
     void mDispConnectionLost() override;
+
+    // The status line's clock mode ("实时行情", "回放行情 …"), following the
+    // index bar's quotes.
+    QLabel* lblClockMode = nullptr;
+    TClockMode mClockMode() const { return FClockMode; }
 
     // The header links and buttons.
     QLabel* lblLogin = nullptr;
@@ -209,7 +193,6 @@ signals:
 
 protected:
     void resizeEvent(QResizeEvent* e) override;
-    void showEvent(QShowEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
     bool eventFilter(QObject* o, QEvent* e) override;
 
@@ -234,8 +217,10 @@ private:
     void kbWizExecuted(int match);
     void userCenterLink(int setIndex, const QString& needLogin);
     bool inMainWindow(QObject* o) const;
+    void updateClockMode();
 
     TDataService& mDs;
+    TNotifyRouter FRouter{this};
     TCommandManager FCmdMgr;
     TNavHistory FHistory;
     TLoginSession* FSession = nullptr;
@@ -260,4 +245,5 @@ private:
     bool FMouseHook = false;           // off until a page or the wizard wants it
     bool FWebClicked = false;          // the last click went into a web page
     bool FSyncingEdits = false;
+    TClockMode FClockMode = cmUnknown;
 };

@@ -1,6 +1,6 @@
 #include "shell/NavBar.h"
 
-#include "shell/dialogs/QxFonts.h"
+#include "shell/frames/QxFonts.h"
 
 #include <QDomElement>
 #include <QFile>

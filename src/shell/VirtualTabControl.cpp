@@ -1,7 +1,7 @@
 #include "shell/VirtualTabControl.h"
 
-#include "shell/dialogs/QxFonts.h"
 #include "shell/frames/PageFactory.h"
+#include "shell/frames/QxFonts.h"
 
 #include <QApplication>
 #include <QFrame>

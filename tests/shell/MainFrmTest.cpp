@@ -110,8 +110,7 @@ protected:
         QFile::copy(QStringLiteral(VELMORA_DIST_FILES_DIR "/custom.xml"), dir.filePath(QStringLiteral("custom.xml")));
         // The pages the terminal ships, as the program registers them; a
         // test may register its own page kinds over them.
-        static TZBInterface engine(QStringLiteral(VELMORA_DIST_FILES_DIR "/Formula/indicator.xml"));
-        RegisterPages(&engine);
+        RegisterPages();
         qxdlg::SetMessageSink([this](const QString& title, const QString& text, bool) {
             messages.append(title + QLatin1Char('|') + text);
             return false;
@@ -120,6 +119,7 @@ protected:
     void TearDown() override
     {
         frm.reset();
+        services.reset();
         ds.reset();
         qxdlg::SetMessageSink({});
     }
@@ -127,7 +127,8 @@ protected:
     {
         ds = std::make_unique<TDataService>(dir.path(), QStringLiteral(NETDLL_PATH));
         frm = std::make_unique<TMainFrm>(*ds, account);
-        ConnectPages(*frm);
+        static TZBInterface engine(QStringLiteral(VELMORA_DIST_FILES_DIR "/Formula/indicator.xml"));
+        services = std::make_unique<TShellServicesScope>(ComposeServices(*frm, &engine));
         TLoginSession::Timings t;
         t.connectTimeoutMs = 5000;
         t.loginTimeoutMs = 5000;
@@ -165,6 +166,7 @@ protected:
     std::unique_ptr<demo::DemoServer> server;
     std::unique_ptr<TDataService> ds;
     std::unique_ptr<TMainFrm> frm;
+    std::unique_ptr<TShellServicesScope> services;
     QStringList messages, countdowns;
 };
 
@@ -366,8 +368,8 @@ TEST_F(MainFrmTest, NotificationsReachOnlyTheCurrentPageAndLeavingStopsPushes)
     details->calls.clear();
     hot->calls.clear();
 
-    frm->mDispCJMX(nullptr);
-    frm->mDispZSOffer();
+    frm->mRouter().mDispCJMX(nullptr);
+    frm->mRouter().mDispZSOffer();
     EXPECT_EQ(hot->calls, (QStringList{"CJMX", "ZSOffer"}));
     EXPECT_TRUE(details->calls.isEmpty());
 
@@ -385,7 +387,7 @@ TEST_F(MainFrmTest, NotificationsReachOnlyTheCurrentPageAndLeavingStopsPushes)
     EXPECT_EQ(frm->mCurrChild, details);
     ASSERT_TRUE(waitFor([&] { return server->subscriptionCount() == base; }, 10000)) << server->subscriptionCount();
 
-    frm->mDispCJMX(nullptr);
+    frm->mRouter().mDispCJMX(nullptr);
     EXPECT_EQ(details->calls.last(), QStringLiteral("CJMX"));
     EXPECT_EQ(hot->calls.count(QStringLiteral("CJMX")), 1);
 }
@@ -760,7 +762,7 @@ TEST_F(MainFrmTest, TheShippedPagesFillFromTheServerAndOpenEachOther)
     ASSERT_NE(dynamic_cast<TZSFrame*>(frm->mCurrChild), nullptr);
     EXPECT_EQ(frm->mCurrChild->mCommodity, first);
     ASSERT_TRUE(waitFor([&] { return first->miMinNum > 0; }, 15000));
-    QTest::qWait(200);
+    QCoreApplication::sendPostedEvents();   // layouts and updates of the arrived minutes
     frm->grab().save(QDir::temp().filePath(QStringLiteral("quillon-trend.png")));   // for the record
 
     // Back to the list: it shows rows again and its pushes run again.

@@ -1,9 +1,10 @@
 // The pieces of the main window that decide without a server: the wizard
 // box's paging and slider, the page tabs' layout, the left tab strip, the
-// navigation bar read from the shipped configuration, the wizard's row texts
-// and what counts as a text input.
+// navigation bar read from the shipped configuration, the wizard's row texts,
+// what counts as a text input and the status line's clock mode.
 #include "model/CommandManager.h"
 #include "net/ConfigDocs.h"
+#include "shell/ClockMode.h"
 #include "shell/InputFilter.h"
 #include "shell/KBWizardBox.h"
 #include "shell/LeftTabControl.h"
@@ -13,6 +14,7 @@
 #include "shell/nav/NavCommands.h"
 
 #include <QDomDocument>
+#include <QTimeZone>
 #include <QMenu>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -327,6 +329,48 @@ TEST(InputFilter, TextInputsAreTheWidgetsThatTakeTypedText)
     EXPECT_FALSE(IsTextInput(&button));
     EXPECT_FALSE(IsTextInput(nullptr));
     EXPECT_FALSE(IsWebContent(&edit));
+}
+
+// The clock mode from the index bar's market time and the wall clock, both
+// in China time (Monday 2026-12-14 is a trading day).
+TEST(ClockMode, MarketTimeAgainstTheWallClockTellsRealTimeFromReplay)
+{
+    const QTimeZone china(8 * 3600);
+    auto cn = [&](const char* s) {
+        QDateTime d = QDateTime::fromString(QString::fromLatin1(s), Qt::ISODate);
+        d.setTimeZone(china);
+        return d;
+    };
+    struct Case {
+        const char* market;
+        const char* now;
+        TClockMode previous;
+        TClockMode expected;
+    };
+    const Case cases[] = {
+        {"2026-12-14T10:32:05", "2026-12-14T10:32:09", cmUnknown, cmRealTime},   // keeps pace
+        {"2026-12-14T10:29:00", "2026-12-14T10:32:00", cmUnknown, cmRealTime},   // a quiet index, minutes behind
+        {"2026-12-14T15:00:00", "2026-12-14T20:15:00", cmUnknown, cmRealTime},   // the day is over
+        {"2026-12-11T15:00:00", "2026-12-14T08:40:00", cmUnknown, cmRealTime},   // Friday's close before Monday's open
+        {"2026-12-14T11:30:00", "2026-12-14T12:10:00", cmUnknown, cmRealTime},   // lunch break
+        {"2026-12-14T10:32:00", "2026-12-14T21:05:00", cmUnknown, cmReplay},     // the day again in the evening
+        {"2026-12-14T10:32:00", "2026-12-14T09:40:00", cmUnknown, cmReplay},     // ahead of the wall clock
+        {"2026-12-11T11:30:00", "2026-12-14T12:10:00", cmUnknown, cmReplay},     // another day's lunch break
+        {"2026-12-14T15:00:00", "2026-12-14T20:15:00", cmReplay, cmReplay},      // a replay resting at its close
+        {"2025-12-12T10:31:00", "2026-12-14T10:31:00", cmRealTime, cmReplay},    // a frozen market a year ago
+        {"2026-12-14T10:32:05", "2026-12-14T10:32:09", cmReplay, cmRealTime},    // real time again after a replay
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(DeriveClockMode(cn(c.market), cn(c.now), c.previous), c.expected) << c.market << " at " << c.now;
+    EXPECT_EQ(DeriveClockMode(QDateTime(), cn("2026-12-14T10:32:00")), cmUnknown);
+
+    // A wall clock given in another zone is read in China time.
+    EXPECT_EQ(DeriveClockMode(cn("2026-12-14T11:30:00"), cn("2026-12-14T12:10:00").toUTC()), cmRealTime);
+
+    EXPECT_EQ(ClockModeText(cmRealTime, cn("2026-12-14T10:32:05")), QStringLiteral("实时行情"));
+    EXPECT_EQ(ClockModeText(cmReplay, cn("2026-12-14T10:32:05")), QStringLiteral("回放行情 2026-12-14 10:32"));
+    EXPECT_EQ(ClockModeText(cmUnknown, QDateTime()), QString());
+    EXPECT_EQ(ChinaNow().offsetFromUtc(), 8 * 3600);
 }
 
 }  // namespace

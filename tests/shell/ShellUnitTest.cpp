@@ -5,8 +5,8 @@
 #include "shell/StartArgs.h"
 #include "shell/SingleInstance.h"
 #include "shell/dialogs/QxDialogs.h"
-#include "shell/dialogs/QxFonts.h"
 #include "shell/frames/PageFactory.h"
+#include "shell/frames/QxFonts.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -14,6 +14,7 @@
 #include <QDeadlineTimer>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLocalSocket>
 #include <QMouseEvent>
 #include <QProcess>
 #include <QPushButton>
@@ -23,6 +24,8 @@
 #include <QToolButton>
 
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 
 namespace {
 
@@ -84,7 +87,17 @@ TEST(QuillonProgram, EndsAtOnceWithoutVelupStartAndASecondStartEnds)
     first.setProcessEnvironment(env);
     first.start(QStringLiteral(QUILLON_PATH), {QStringLiteral("VelupStart")});
     ASSERT_TRUE(first.waitForStarted(5000));
-    QTest::qWait(1500);
+    // It holds the instance once its socket (in its temporary folder) answers.
+    const QString socket = dir.filePath(QStringLiteral("Quillon_1024-%1").arg(::getuid()));
+    QDeadlineTimer holds(15000);
+    bool held = false;
+    while (!held && !holds.hasExpired() && first.state() == QProcess::Running) {
+        QLocalSocket probe;
+        probe.connectToServer(socket);
+        held = probe.waitForConnected(100);
+        if (!held) first.waitForFinished(50);
+    }
+    ASSERT_TRUE(held) << "the first terminal never listened on " << socket.toStdString();
     ASSERT_EQ(first.state(), QProcess::Running);
     QProcess second;
     second.setProcessEnvironment(env);

@@ -1,8 +1,7 @@
 // Pages end to end without the main window: the demo server in this process
 // on an ephemeral loopback port, a data service with the real transport that
-// has finished its start-up as a guest, and a display that hands every
-// notification to the page under test, as the main window does for its
-// current page.
+// has finished its start-up as a guest, and the main window's notification
+// router handing the page notifications to the page under test.
 //
 // Needs NETDLL_PATH and VELMORA_DIST_FILES_DIR defined by the test target and
 // a QApplication (tests/support/GuiTestMain.cpp).
@@ -12,6 +11,7 @@
 #include "demo/Market.h"
 #include "net/DataService.h"
 #include "net/LoginSession.h"
+#include "shell/frames/NotifyRouter.h"
 #include "shell/frames/QxBaseFrame.h"
 #include "support/DemoHarness.h"
 
@@ -25,10 +25,10 @@
 
 namespace harness {
 
-// Forwards the notifications a page receives to the current page.
-struct FrameDisplay : TDataDisplay {
+// What the main window does with the notifications that are not a page's:
+// the login session's answers; it also records the navigations pages ask.
+struct TerminalDisplay : TDataDisplay {
     TLoginSession* session = nullptr;
-    QPointer<TQxBaseFrame> frame;
     int afterInit = 0;
     QList<TGotoRequest> navigations;   // what pages asked the main window for
 
@@ -39,27 +39,6 @@ struct FrameDisplay : TDataDisplay {
         if (session) session->mAfterInit();
     }
     void mDispInitFailed(const QString& h) override { if (session) session->mDispInitFailed(h); }
-    void mMarketInitalHandledNotify(const QList<int>& e) override { if (frame) frame->mMarketInitalHandledNotify(e); }
-    void mMarketCloseNotify(const QList<int>& e) override { if (frame) frame->mMarketCloseNotify(e); }
-    void mDispDynaInfo(TCommodity* c) override { if (frame) frame->mDispDynaInfo(c); }
-    void mDispDynaInfo(TCommodity* c, const TSavedCmdtRecord& s) override { if (frame) frame->mDispDynaInfo(c, s); }
-    void mDispTrendInfo(TCommodity* c) override { if (frame) frame->mDispTrendInfo(c); }
-    void mDispHistoryTrendInfo(TCommodity* c, bool has) override { if (frame) frame->mDispHistoryTrendInfo(c, has); }
-    void mDispKLineInfo(TCommodity* c, TKLineReqTpye k) override { if (frame) frame->mDispKLineInfo(c, k); }
-    void mDispCJMX(TCommodity* c) override { if (frame) frame->mDispCJMX(c); }
-    void mDispFundInfo(TCommodity* c) override { if (frame) frame->mDispFundInfo(c); }
-    void mDispZSOffer() override { if (frame) frame->mDispZSOffer(); }
-    void mDispPriceList(const QList<TCommodity*>& l, uint16_t id, uint16_t total, uint16_t pos, uint8_t num,
-                        int set, int tab) override
-    {
-        if (frame) frame->mDispPriceList(l, id, total, pos, num, set, tab);
-    }
-    void mDispPlankZDFB(TCommodity* c) override { if (frame) frame->mDispPlankZDFB(c); }
-    void mDispZXList(int i) override { if (frame) frame->mDispZXList(i); }
-    void mDispZSListInfo(const QStringList& l) override { if (frame) frame->mDispZSListInfo(l); }
-    void mDispStkPlank(TCommodity* c) override { if (frame) frame->mDispStkPlank(c); }
-    void mDispStkPlankList(TCommodity* c) override { if (frame) frame->mDispStkPlankList(c); }
-    void mDispConSelList() override { if (frame) frame->mDispConSelList(); }
 };
 
 // One demo server for a test suite: 400 securities of seed 5 at 10:31 on a
@@ -83,27 +62,30 @@ struct DemoServerFixture {
     bool started = false;
 };
 
+// The services of a terminal without a main window: the data service, and
+// navigations recorded in ANavigations.
+inline TShellServices pageServices(TDataService& ADs, QList<TGotoRequest>& ANavigations)
+{
+    TShellServices s;
+    s.mDataService = &ADs;
+    s.mNavigate = [&ANavigations](const TGotoRequest& r) { ANavigations.append(r); };
+    return s;
+}
+
 // A data service logged in as a guest against the server, start-up done;
 // every page reaches it through TQxBaseFrame::DataService().
 struct GuestTerminal {
     explicit GuestTerminal(quint16 port) : ds((writeConfig(dir.path(), port), dir.path()), QStringLiteral(NETDLL_PATH)),
-                                           session(ds)
+                                           session(ds), services(pageServices(ds, display.navigations))
     {
         display.session = &session;
-        ds.setDisplay(&display);
+        ds.setDisplay(&router);
         TLoginSession::Timings t;
         t.connectTimeoutMs = 5000;
         t.loginTimeoutMs = 5000;
         session.setTimings(t);
-        TQxBaseFrame::SetDataService(&ds);
-        TQxBaseFrame::SetNavigator([this](const TGotoRequest& r) { display.navigations.append(r); });
     }
-    ~GuestTerminal()
-    {
-        TQxBaseFrame::SetNavigator({});
-        TQxBaseFrame::SetDataService(nullptr);
-        ds.setDisplay(nullptr);
-    }
+    ~GuestTerminal() { ds.setDisplay(nullptr); }
     // Logs in as a guest and waits for the end of start-up.
     bool start()
     {
@@ -117,13 +99,15 @@ struct GuestTerminal {
         return f.open(QIODevice::ReadOnly) && ds.mDocs().mCustomXML.setContent(f.readAll());
     }
     // Notifications now go to this page.
-    void show(TQxBaseFrame* page) { display.frame = page; }
+    void show(TQxBaseFrame* page) { router.mSetPage(page); }
     TCommodity* comm(const char* fullCode) { return ds.mRegistry().mGetCommByCode(QString::fromLatin1(fullCode)); }
 
     QTemporaryDir dir;
     TDataService ds;
     TLoginSession session;
-    FrameDisplay display;
+    TerminalDisplay display;
+    TNotifyRouter router{&display};
+    TShellServicesScope services;
 };
 
 // A test suite whose tests share one server and one started guest

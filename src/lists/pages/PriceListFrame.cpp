@@ -5,7 +5,7 @@
 #include "model/VelupUtils.h"
 #include "net/DataService.h"
 #include "net/protocol/WireTypes.h"
-#include "shell/dialogs/QxFonts.h"
+#include "shell/frames/QxFonts.h"
 
 #include <QAbstractButton>
 #include <QApplication>

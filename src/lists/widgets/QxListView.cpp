@@ -2,7 +2,7 @@
 
 #include "model/VelupUtils.h"
 #include "net/FieldDefs.h"
-#include "shell/dialogs/QxFonts.h"
+#include "shell/frames/QxFonts.h"
 
 #include <QFontMetrics>
 #include <QMouseEvent>

@@ -5,7 +5,7 @@
 #include "shell/MainFrm.h"
 #include "shell/StartArgs.h"
 #include "shell/SingleInstance.h"
-#include "shell/dialogs/QxFonts.h"
+#include "shell/frames/QxFonts.h"
 #include "shell/pages/Pages.h"
 
 #include <QApplication>
@@ -70,20 +70,23 @@ int main(int argc, char* argv[])
 
     // Process-wide objects, in their order: the indicator engine (its
     // catalogue read at creation), the data service (which reads its
-    // configuration, mBeforeInit, as it is created).
+    // configuration, mBeforeInit, as it is created), the main window, and
+    // the services every page reads, composed here once.
     auto zb = std::make_unique<TZBInterface>(QCoreApplication::applicationDirPath()
                                              + QStringLiteral("/Formula/indicator.xml"));
     auto ds = std::make_unique<TDataService>();
-    RegisterPages(zb.get());
+    RegisterPages();
     auto mainFrm = std::make_unique<TMainFrm>(*ds, args.mstrAccount);
-    ConnectPages(*mainFrm);
+    auto services = std::make_unique<TShellServicesScope>(ComposeServices(*mainFrm, zb.get()));
     QObject::connect(&single, &TSingleInstance::raiseRequested, mainFrm.get(), &TMainFrm::mRaiseFromOtherStart);
     closeOnTerminate(mainFrm.get());
     mainFrm->showMaximized();
     const int rc = app.exec();
 
-    // Teardown: the main window saves and disconnects, then the service goes.
+    // Teardown: the main window saves and disconnects (its pages still use
+    // the services), then the services and the data service go.
     mainFrm.reset();
+    services.reset();
     zb.reset();
     ds.reset();
     return rc;

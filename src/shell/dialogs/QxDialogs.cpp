@@ -1,6 +1,7 @@
 #include "shell/dialogs/QxDialogs.h"
 
-#include "shell/dialogs/QxFonts.h"
+#include "shell/frames/QxFonts.h"
+#include "shell/frames/ShellServices.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -12,7 +13,6 @@
 #include <QWindow>
 
 namespace {
-std::function<void(bool)> gMouseHookSwitch;
 qxdlg::TMessageSink gSink;
 
 const char* kStripColor = "#AEB7C4";      // 12892078
@@ -23,7 +23,7 @@ const char* kHintColor = "#DA8A00";       // 35546
 TQxBaseDialogForm::TQxBaseDialogForm(QWidget* AOwner, const QString& ACaption)
     : QDialog(AOwner, Qt::Dialog | Qt::FramelessWindowHint), FCaption(ACaption)
 {
-    if (gMouseHookSwitch) gMouseHookSwitch(false);
+    if (const auto& hook = TShellServices::Get().mMouseHook) hook(false);
     setObjectName(QStringLiteral("QxBaseDialog"));
     setStyleSheet(QStringLiteral("#QxBaseDialog{background:black;border:1px solid %1;border-top:0px;}").arg(QLatin1String(kBorderColor)));
     auto* v = new QVBoxLayout(this);
@@ -67,8 +67,6 @@ TQxBaseDialogForm::TQxBaseDialogForm(QWidget* AOwner, const QString& ACaption)
 
 TQxBaseDialogForm::~TQxBaseDialogForm() = default;
 
-void TQxBaseDialogForm::SetMouseHookSwitch(std::function<void(bool)> ASwitch) { gMouseHookSwitch = std::move(ASwitch); }
-
 void TQxBaseDialogForm::SetCaption(const QString& ACaption)
 {
     FCaption = ACaption;
@@ -92,7 +90,7 @@ void TQxBaseDialogForm::showEvent(QShowEvent* e)
 void TQxBaseDialogForm::closeButtonClick()
 {
     reject();
-    if (gMouseHookSwitch) gMouseHookSwitch(true);
+    if (const auto& hook = TShellServices::Get().mMouseHook) hook(true);
 }
 
 bool TQxBaseDialogForm::eventFilter(QObject* o, QEvent* e)

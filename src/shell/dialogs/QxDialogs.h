@@ -25,9 +25,8 @@ public:
     void SetCaption(const QString& ACaption);
     const QString& mstrCaption() const { return FCaption; }
 
-    // The main window's thread mouse hook: switched off while a dialog
-    // exists, on again when its close button closes it.
-    static void SetMouseHookSwitch(std::function<void(bool)> ASwitch);
+    // The main window's mouse routing (TShellServices::mMouseHook) is off
+    // while a dialog exists, on again when its close button closes it.
 
     QWidget* pnlTop = nullptr;
     QWidget* pnlCenter = nullptr;

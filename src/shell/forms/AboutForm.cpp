@@ -2,8 +2,8 @@
 
 #include "model/VelupUtils.h"
 #include "net/DataService.h"
-#include "shell/dialogs/QxFonts.h"
 #include "shell/frames/QxBaseFrame.h"
+#include "shell/frames/QxFonts.h"
 
 #include <QGuiApplication>
 #include <QFile>

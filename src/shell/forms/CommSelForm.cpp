@@ -3,8 +3,8 @@
 #include "model/CommandManager.h"
 #include "model/Commodity.h"
 #include "net/DataService.h"
-#include "shell/dialogs/QxFonts.h"
 #include "shell/frames/QxBaseFrame.h"
+#include "shell/frames/QxFonts.h"
 
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -19,8 +19,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-TCommandManager* gCmdMgr = nullptr;
 
 constexpr int kColWidths[4] = {100, 185, 185, 20};
 constexpr int kDeleteCol = 3;
@@ -104,11 +102,9 @@ TCommSelForm::TCommSelForm(QWidget* AOwner, const QString& ACaption, bool AMulti
 
 TCommSelForm::~TCommSelForm() = default;
 
-void TCommSelForm::SetCommandManager(TCommandManager* ACmdMgr) { gCmdMgr = ACmdMgr; }
-
 TCommandManager& TCommSelForm::cmdMgr()
 {
-    if (gCmdMgr) return *gCmdMgr;
+    if (TCommandManager* shared = TQxBaseFrame::Services().mCommandManager) return *shared;
     if (!FOwnCmdMgr) {
         TDataService* ds = TQxBaseFrame::DataService();
         FOwnCmdMgr = std::make_unique<TCommandManager>(ds ? &ds->mRegistry() : nullptr);

@@ -4,9 +4,10 @@
 //
 // API
 //   TCommSelForm(owner, caption, multiSelect), exec()
-//   SetCommandManager(cm)       the keyboard-wizard index to match in (shared
-//                               by the program); without one the form indexes
-//                               the data service's registry itself
+//   Matches come from the program's keyboard-wizard index
+//                               (TShellServices::mCommandManager); without
+//                               one the form indexes the data service's
+//                               registry itself
 //   Result                      mSelComm() (row 0), mSelComms() (every row);
 //                               empty after Cancel
 //   Steps (the keys and clicks call these; tests may too)
@@ -39,10 +40,6 @@ public:
 
     TCommSelForm(QWidget* AOwner, const QString& ACaption, bool AMultiSelect);
     ~TCommSelForm() override;
-
-    // The program's keyboard-wizard index (nullptr: each form builds its own
-    // from TQxBaseFrame::DataService()'s registry).
-    static void SetCommandManager(TCommandManager* ACmdMgr);
 
     bool mbMultiSelect() const { return FMulti; }
 

@@ -3,8 +3,8 @@
 #include "model/Commodity.h"
 #include "model/VelupUtils.h"
 #include "net/DataService.h"
-#include "shell/dialogs/QxFonts.h"
 #include "shell/frames/QxBaseFrame.h"
+#include "shell/frames/QxFonts.h"
 
 #include <QDir>
 #include <QFile>
@@ -20,9 +20,6 @@
 
 namespace {
 
-std::function<void(bool)> gKeySwitch;
-std::function<void(bool)> gMouseSwitch;
-
 constexpr int kTags = 9;
 const char* kTagPlain = "#A2A2A2";      // RGB(162, 162, 162)
 const char* kTagChosen = "#5A84CE";     // RGB(90, 132, 206)
@@ -37,13 +34,15 @@ bool safeCodeChar(QChar c)
            || u == u'$';
 }
 
-}  // namespace
-
-void TMarkForm::SetHookSwitches(std::function<void(bool)> AKeySwitch, std::function<void(bool)> AMouseSwitch)
+// The main window's key and mouse routing: off while a note dialog exists.
+void switchHooks(bool AOn)
 {
-    gKeySwitch = std::move(AKeySwitch);
-    gMouseSwitch = std::move(AMouseSwitch);
+    const TShellServices& s = TShellServices::Get();
+    if (s.mKeyHook) s.mKeyHook(AOn);
+    if (s.mMouseHook) s.mMouseHook(AOn);
 }
+
+}  // namespace
 
 QString TMarkForm::NoteDir()
 {
@@ -75,8 +74,7 @@ QString TMarkForm::NotePath(const QString& AFullCode)
 TMarkForm::TMarkForm(QWidget* AOwner, const QString& ACaption)
     : TQxBaseDialogForm(AOwner, ACaption)
 {
-    if (gKeySwitch) gKeySwitch(false);
-    if (gMouseSwitch) gMouseSwitch(false);
+    switchHooks(false);
     SetCaption(ACaption);
     setClientSize(420, 300);
     pnlCenter->setStyleSheet(QStringLiteral("#pnlCenter{background:#F2F2F2;}"));
@@ -137,8 +135,7 @@ TMarkForm::TMarkForm(QWidget* AOwner, const QString& ACaption)
 
 TMarkForm::~TMarkForm()
 {
-    if (gKeySwitch) gKeySwitch(true);
-    if (gMouseSwitch) gMouseSwitch(true);
+    switchHooks(true);
 }
 
 void TMarkForm::showPrompt()

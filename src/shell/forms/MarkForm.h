@@ -10,8 +10,8 @@
 //                                  anything but letters, digits, '_', '-'
 //                                  and '$' (the code comes from the server)
 //   NoteDir()                      the data service's "Tag" folder
-//   SetHookSwitches(key, mouse)    the main window's keyboard and mouse
-//                                  switches: off while a note dialog exists
+//   The main window's key and mouse routing (TShellServices) is off while
+//   a note dialog exists.
 #pragma once
 
 #include "shell/dialogs/QxDialogs.h"
@@ -35,7 +35,6 @@ public:
     TMarkForm(QWidget* AOwner, const QString& ACaption);
     ~TMarkForm() override;
 
-    static void SetHookSwitches(std::function<void(bool)> AKeySwitch, std::function<void(bool)> AMouseSwitch);
     // Where notes live: the "Tag" folder of the data service's program folder
     // (of the running program when there is no data service).
     static QString NoteDir();

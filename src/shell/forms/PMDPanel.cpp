@@ -3,8 +3,8 @@
 #include "model/VelupUtils.h"
 #include "net/DataService.h"
 #include "shell/dialogs/QxDialogs.h"
-#include "shell/dialogs/QxFonts.h"
 #include "shell/frames/QxBaseFrame.h"
+#include "shell/frames/QxFonts.h"
 
 #include <QFile>
 #include <QMouseEvent>
@@ -14,7 +14,6 @@
 
 namespace {
 
-std::function<void(const QString&)> gLinkOpener;
 // The ticker file is a few kilobytes; anything far bigger is not one.
 constexpr qint64 kMaxRollFile = 4 * 1024 * 1024;
 
@@ -134,8 +133,6 @@ void TPMDPanel::hideEvent(QHideEvent* e)
     QWidget::hideEvent(e);
     PMDTimer.stop();
 }
-
-void TPMDPanel::SetLinkOpener(std::function<void(const QString&)> AOpener) { gLinkOpener = std::move(AOpener); }
 
 QString TPMDPanel::RollFilePath()
 {
@@ -273,8 +270,8 @@ void TPMDPanel::applyNewEntries()
 void TPMDPanel::mOpenLink(const QString& AURL)
 {
     emit linkClicked(AURL);
-    if (gLinkOpener) {
-        gLinkOpener(AURL);
+    if (const auto& open = TQxBaseFrame::Services().mOpenLink) {
+        open(AURL);
         return;
     }
     if (!gRollWindow) gRollWindow = new TRollInfoWindow(window());

@@ -12,9 +12,8 @@
 //                                download (the data service's notification),
 //                                mLoadRoll(path), PMDTimerTimer() (one 30 ms
 //                                step), linkClicked(url)
-//   SetLinkOpener(fn)            what a click opens (the program installs the
-//                                reading window); by default a top-most
-//                                "滚动资讯" window showing the address
+//   A click opens TShellServices::mOpenLink (the program's reading window);
+//   without one a top-most "滚动资讯" window showing the address.
 #pragma once
 
 #include <QLabel>
@@ -62,7 +61,6 @@ public:
     ~TPMDPanel() override;
 
     static QString RollFilePath();   // "Info/rollinfo.txt" of the program folder
-    static void SetLinkOpener(std::function<void(const QString& AURL)> AOpener);
 
     // Reads the ticker file again; an empty or unreadable file, or one
     // without a line feed, leaves the ticker as it is (false).

@@ -1,5 +1,6 @@
 #include "shell/frames/QxBaseFrame.h"
 
+#include "lists/CommComparer.h"
 #include "net/DataService.h"
 #include "net/protocol/WireTypes.h"
 
@@ -13,12 +14,6 @@
 
 namespace {
 int64_t gFrameCounter = 0;
-TDataService* gDataService = nullptr;
-TQxBaseFrame::TNavigator& navigator()
-{
-    static TQxBaseFrame::TNavigator n;
-    return n;
-}
 }  // namespace
 
 TQxBaseFrame::TQxBaseFrame(QWidget* AOwner) : QFrame(AOwner)
@@ -44,16 +39,6 @@ void TQxBaseFrame::mFree(TQxBaseFrame* AFrame)
     delete AFrame;
 }
 
-void TQxBaseFrame::SetDataService(TDataService* ADs) { gDataService = ADs; }
-TDataService* TQxBaseFrame::DataService() { return gDataService; }
-void TQxBaseFrame::SetNavigator(TNavigator ANavigator) { navigator() = std::move(ANavigator); }
-
-namespace {
-bool gInputRouted = false;
-}
-void TQxBaseFrame::SetInputRouted(bool ARouted) { gInputRouted = ARouted; }
-bool TQxBaseFrame::InputRouted() { return gInputRouted; }
-
 TGotoRequest TQxBaseFrame::mGotoRequest(TChildType APage) const
 {
     TGotoRequest r;
@@ -71,11 +56,12 @@ TGotoRequest TQxBaseFrame::mGotoRequest(TChildType APage) const
 
 bool TQxBaseFrame::Navigate(const TGotoRequest& ARequest)
 {
-    if (!navigator()) {
+    const auto& navigate = Services().mNavigate;
+    if (!navigate) {
         qWarning("navigation to page type %d asked with no main window", int(ARequest.meNextType));
         return false;
     }
-    navigator()(ARequest);
+    navigate(ARequest);
     return true;
 }
 
@@ -93,7 +79,7 @@ QList<uint16_t> TQxBaseFrame::mStopDataCommands()
 
 void TQxBaseFrame::mStopData()
 {
-    TDataService* ds = gDataService;
+    TDataService* ds = DataService();
     if (!ds || !(ds->miStatus() & dsConnected)) return;
     ds->mAskCancelPush(mStopDataCommands());
 }
@@ -129,12 +115,6 @@ void TQxBaseFrame::onFocusChanged(QWidget* old, QWidget* now)
 
 namespace {
 
-TCommFrame::TGroupSorter& groupSorter()
-{
-    static TCommFrame::TGroupSorter s;
-    return s;
-}
-
 // x mod n in 0 .. n-1, also for negative x (n > 0).
 int wrap(int64_t x, int n) { return int(((x % n) + n) % n); }
 
@@ -164,9 +144,6 @@ TCommFrame::~TCommFrame()
     if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance()))
         disconnect(app, &QApplication::focusChanged, this, nullptr);
 }
-
-void TCommFrame::SetGroupSorter(TGroupSorter ASorter) { groupSorter() = std::move(ASorter); }
-bool TCommFrame::HasGroupSorter() { return bool(groupSorter()); }
 
 TDataUtilType TCommFrame::mPageDynaType(TChildType AType)
 {
@@ -354,7 +331,7 @@ bool TCommFrame::mSortIsDyna() const
 void TCommFrame::mTakeGroup(const QList<TCommodity*>& AList)
 {
     mCommList = AList;
-    if (groupSorter()) groupSorter()(meSortField, meSortType, mCommList);
+    SortCommList(meSortField, meSortType, mCommList);
     mCodeList.clear();
     for (const TCommodity* c : std::as_const(mCommList)) mCodeList.append(c->mstrFullCode());
     FWinPos = 0;

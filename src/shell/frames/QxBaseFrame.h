@@ -11,6 +11,7 @@
 #include "net/DataDisplay.h"
 #include "net/FieldDefs.h"
 #include "net/protocol/WireTypes.h"
+#include "shell/frames/ShellServices.h"
 #include "shell/frames/ShellTypes.h"
 
 #include <QFrame>
@@ -49,7 +50,7 @@ class TQxBaseFrame : public QFrame {
 public:
     using THookSwitch = std::function<void(bool AActive)>;
 
-    explicit TQxBaseFrame(QWidget* AOwner = nullptr);   // 33 Create
+    explicit TQxBaseFrame(QWidget* AOwner = nullptr);
     ~TQxBaseFrame() override;
 
     // Constructs a frame and runs its mInitDefaults.
@@ -63,19 +64,13 @@ public:
     // Runs mBeforeFree, then destroys the frame.
     static void mFree(TQxBaseFrame* AFrame);
 
-    // The data service every frame asks through (set once by the program).
-    static void SetDataService(TDataService* ADs);
-    static TDataService* DataService();
-    // Who carries out the navigations pages ask for (the main window).
-    using TNavigator = std::function<void(const TGotoRequest&)>;
-    static void SetNavigator(TNavigator ANavigator);
-    // Asks for a navigation; false (and a log line) when nobody listens.
+    // The program's services (TShellServices) and the ones every frame uses.
+    static const TShellServices& Services() { return TShellServices::Get(); }
+    static TDataService* DataService() { return Services().mDataService; }
+    // Asks the main window for a navigation; false (and a log line) when
+    // nobody listens.
     static bool Navigate(const TGotoRequest& ARequest);
-    // True while the main window routes pointer and key input to the
-    // current page (mMouseMove and friends, mFormKeyDown): frames made then
-    // leave their own widgets' events alone, so nothing is handled twice.
-    static void SetInputRouted(bool ARouted);
-    static bool InputRouted();
+    static bool InputRouted() { return Services().mbInputRouted; }
     // A navigation to APage for this frame's security (nullptr: none), in
     // this frame's set and sort; list position and total are left to the
     // caller.
@@ -102,7 +97,7 @@ public:
     // quote list, plate member list.
     static QList<uint16_t> mStopDataCommands();
 
-    // --- virtual operations, in slot order --------------------------------------
+    // --- virtual operations -----------------------------------------------------------
     virtual void mInitDefaults();
     virtual void mBeforeFree() {}
     virtual void OnShow() {}
@@ -195,7 +190,7 @@ public:
     const QStringList& CodeList() const { return mCodeList; }
     int Period() const { return miPeriod; }
 
-    // --- new virtual operations, in slot order ----------------------------------------
+    // --- new virtual operations ------------------------------------------------------------
     // Asks the security's quote (with push) as AType, or shows the held quote
     // when its exchange is being initialised.
     virtual void mAskPageDynaInfo(TDataUtilType AType);
@@ -250,12 +245,6 @@ public:
     static bool mAddCJMXFromDyna(TCommodity* AComm, const TSavedCmdtRecord& ASaved);
     // Open/close kind of a futures trade (0 ... 8) and its text.
     static QString mTradeTagText(int ATradeTag);
-
-    // Sorts a watch-list group the way the lists sort (the program sets it
-    // once; without it the group keeps its own order).
-    using TGroupSorter = std::function<void(TFieldID, TSortType, QList<TCommodity*>&)>;
-    static void SetGroupSorter(TGroupSorter ASorter);
-    static bool HasGroupSorter();
 
     // The timer that re-locates the security in a list sorted by a moving field.
     QTimer* AskTimer() const { return FAskTimer; }

@@ -1,10 +1,7 @@
 #include "shell/pages/Pages.h"
 
 #include "charts/kline/view/ASFrame.h"
-#include "charts/kline/view/KLineGraphicsFrame.h"
-#include "charts/trend/view/TrendGraphicsFrame.h"
 #include "charts/trend/view/ZSFrame.h"
-#include "lists/CommComparer.h"
 #include "lists/pages/PriceListFrame.h"
 #include "panels/CJMXFrame.h"
 #include "shell/MainFrm.h"
@@ -13,8 +10,9 @@
 
 namespace {
 
-// The overlay picker of both charts: one security, or none when cancelled.
-TCommodity* pickOverlay(QWidget* owner, const QString& caption)
+// The security picker of both charts' overlays: one security, or none when
+// cancelled.
+TCommodity* pickSecurity(QWidget* owner, const QString& caption)
 {
     TCommSelForm form(owner, caption, false);
     if (form.exec() != QDialog::Accepted) return nullptr;
@@ -23,13 +21,8 @@ TCommodity* pickOverlay(QWidget* owner, const QString& caption)
 
 }  // namespace
 
-void RegisterPages(TZBInterface* AIndEngine)
+void RegisterPages()
 {
-    TCommFrame::SetGroupSorter(&SortCommList);
-    TTrendGraphicsFrame::SetOverlyPicker(&pickOverlay);
-    TKLineGraphicsFrame::SetOverlyPicker(&pickOverlay);
-    if (AIndEngine) TKLineGraphicsFrame::SetIndEngine(AIndEngine);
-
     pagefactory::RegisterPage(ctPriceList, [](QWidget* o) { return TQxBaseFrame::mMake<TPriceListFrame>(o); });
     pagefactory::RegisterPage(ctBaseCaptical, [](QWidget* o) {
         TPriceListFrame* f = TQxBaseFrame::mMake<TPriceListFrame>(o);
@@ -41,15 +34,25 @@ void RegisterPages(TZBInterface* AIndEngine)
     pagefactory::RegisterPage(ctCJMX, [](QWidget* o) { return TQxBaseFrame::mMake<TCJMXFrame>(o); });
 }
 
-void ConnectPages(TMainFrm& AMainFrm)
+TShellServices ComposeServices(TMainFrm& AMainFrm, TZBInterface* AIndEngine)
 {
     TMainFrm* frm = &AMainFrm;
-    TMainFrm::SetPageSetup([frm](TQxBaseFrame* page, const TGotoRequest& r, TCommodity*) {
+    TShellServices s;
+    s.mDataService = &frm->mDataService();
+    s.mNavigate = [frm](const TGotoRequest& r) { frm->mGoTo(r); };
+    s.mbInputRouted = true;
+    s.mKeyHook = [frm](bool on) { frm->mActiveKeyHook(on); };
+    s.mMouseHook = [frm](bool on) { frm->mActiveMouseHook(on); };
+    s.mCommandManager = &frm->mCommandManager();
+    s.mIndEngine = AIndEngine;
+    s.mPickSecurity = &pickSecurity;
+    s.mPageSetup = [frm](TQxBaseFrame* page, const TGotoRequest& r, TCommodity*) {
         auto* list = dynamic_cast<TPriceListFrame*>(page);
         if (!list) return false;
         list->mOnCmdExec = [frm](int cmd) { frm->mCmdExec(uint32_t(cmd)); };
         list->mOnMarkDialog = [frm](TCommodity* c) { return frm->mShowMarkForm(c); };
         list->mSetList(r.miSetIdx, r.meSortField, r.meSortType, r.mwPos, r.miExc, r.mwID, true);
         return true;
-    });
+    };
+    return s;
 }

@@ -1,15 +1,20 @@
-// Registers every page kind that is built with the page factory and hands
-// the pages the program-wide services they share: the indicator engine, the
-// security picker used for overlays and the sorting of watch-list groups.
-// The program calls it once before the main window opens; tests that drive
-// the main window call it too.
+// The composition root of the terminal: every page kind built with the page
+// factory, and the one set of services (TShellServices) the pages, panels
+// and shared forms read. The program calls both once, around the main
+// window; tests that drive the main window do the same.
 #pragma once
+
+#include "shell/frames/ShellServices.h"
 
 class TMainFrm;
 class TZBInterface;
 
-void RegisterPages(TZBInterface* AIndEngine);
-// What the main window does for the page kinds it does not know itself: a
-// list page is shown from the navigation's set, sort and position, and its
-// menus reach the main window's commands and the stock mark.
-void ConnectPages(TMainFrm& AMainFrm);
+void RegisterPages();
+
+// The services of the program for its main window: the window's data
+// service, navigation, input routing and keyboard-wizard index, the
+// indicator engine (nullptr: each K-line view loads the catalogue beside the
+// program), the security picker and the set-up of list pages (shown from
+// the navigation's set, sort and position; their menus reach the main
+// window's commands and the stock mark).
+TShellServices ComposeServices(TMainFrm& AMainFrm, TZBInterface* AIndEngine);

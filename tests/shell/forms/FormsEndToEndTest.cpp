@@ -23,7 +23,7 @@
 namespace {
 
 // The notifications the main window hands to the ticker and the index bar.
-struct FormsDisplay : harness::FrameDisplay {
+struct FormsDisplay : harness::TerminalDisplay {
     TPMDPanel* ticker = nullptr;
     TIndexBar* bar = nullptr;
     int rolls = 0;
@@ -54,7 +54,7 @@ protected:
         term = std::make_unique<harness::GuestTerminal>(fixture->server->port());
         ASSERT_TRUE(term->start());
         display.session = &term->session;
-        term->ds.setDisplay(&display);
+        term->router.mSetOwner(&display);
     }
     void TearDown() override { term.reset(); }
 

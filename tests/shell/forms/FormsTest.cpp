@@ -259,13 +259,16 @@ TEST(MarkForm, HostileCodeWritesNoFileAnywhereButKeepsTheMark)
 TEST(MarkForm, HookSwitchesAreOffWhileTheDialogExists)
 {
     QList<QPair<char, bool>> calls;
-    TMarkForm::SetHookSwitches([&](bool on) { calls.append({'k', on}); }, [&](bool on) { calls.append({'m', on}); });
     {
+        TShellServices s;
+        s.mKeyHook = [&](bool on) { calls.append({'k', on}); };
+        s.mMouseHook = [&](bool on) { calls.append({'m', on}); };
+        TShellServicesScope services(s);
         TMarkForm f(nullptr, QString());
-        EXPECT_EQ(calls, (QList<QPair<char, bool>>{{'k', false}, {'m', false}}));
+        // The base dialog switches the mouse off first, then the note form both.
+        EXPECT_EQ(calls, (QList<QPair<char, bool>>{{'m', false}, {'k', false}, {'m', false}}));
     }
-    TMarkForm::SetHookSwitches({}, {});
-    EXPECT_EQ(calls.mid(2), (QList<QPair<char, bool>>{{'k', true}, {'m', true}}));
+    EXPECT_EQ(calls.mid(3), (QList<QPair<char, bool>>{{'k', true}, {'m', true}}));
 }
 
 // --- about dialog ------------------------------------------------------------------------------
@@ -448,13 +451,14 @@ TEST_F(TickerFixture, FileWithoutEntriesLeavesTheTickerAsItWas)
 TEST_F(TickerFixture, ClickOnAnEntryWithALinkOpensIt)
 {
     QStringList opened;
-    TPMDPanel::SetLinkOpener([&](const QString& url) { opened << url; });
+    TShellServices s;
+    s.mOpenLink = [&](const QString& url) { opened << url; };
+    TShellServicesScope services(s);
     panel.mSetEntries({QStringLiteral("42\t有链接"), QStringLiteral("无链接")});
     panel.PMDTimerTimer();
     QTest::mouseClick(panel.mPMDLabels[1], Qt::LeftButton);
     EXPECT_TRUE(opened.isEmpty());
     QTest::mouseClick(panel.mPMDLabels[0], Qt::LeftButton);
-    TPMDPanel::SetLinkOpener({});
     EXPECT_EQ(opened, QStringList{QStringLiteral("http://roll/42.xml")});
 }
 

@@ -36,13 +36,15 @@ struct OfflineProgram {
     {
         harness::writeConfig(dir.path(), 1);
         ds = std::make_unique<TDataService>(dir.path(), QStringLiteral(NETDLL_PATH));
-        TQxBaseFrame::SetDataService(ds.get());
+        TShellServices s;
+        s.mDataService = ds.get();
+        services = std::make_unique<TShellServicesScope>(s);
     }
-    ~OfflineProgram() { TQxBaseFrame::SetDataService(nullptr); }
     QString path(const QString& relative) const { return dir.filePath(relative); }
 
     QTemporaryDir dir;
     std::unique_ptr<TDataService> ds;
+    std::unique_ptr<TShellServicesScope> services;
 };
 
 inline std::unique_ptr<TCommodity> makeComm(uint16_t prefix, const QString& code, const QString& name, int exc)

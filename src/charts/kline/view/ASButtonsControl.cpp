@@ -1,6 +1,6 @@
 #include "charts/kline/view/ASButtonsControl.h"
 
-#include "shell/dialogs/QxFonts.h"
+#include "shell/frames/QxFonts.h"
 
 #include <QMouseEvent>
 #include <QPainter>

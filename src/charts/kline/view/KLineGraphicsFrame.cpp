@@ -17,7 +17,7 @@
 #include "net/ConfigDocs.h"
 #include "net/DataService.h"
 #include "shell/dialogs/QxDialogs.h"
-#include "shell/dialogs/QxFonts.h"
+#include "shell/frames/QxFonts.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -43,9 +43,7 @@ constexpr int kTopHeight = 22;
 constexpr int kTimeHeight = 18;
 constexpr int kButtonsHeight = 20;
 
-TZBInterface* gEngine = nullptr;
 std::unique_ptr<TZBInterface> gOwnEngine;
-TKLineGraphicsFrame::TOverlyPicker gPicker;
 int gScreenWidth = 0;
 
 const QStringList kMainInds = {QStringLiteral("MA"), QStringLiteral("BOLL"), QStringLiteral("BBI")};
@@ -128,13 +126,6 @@ void THistoryZSForm::resizeEvent(QResizeEvent*)
 // ---------------------------------------------------------------------------
 // The view
 
-void TKLineGraphicsFrame::SetIndEngine(TZBInterface* AEngine)
-{
-    gEngine = AEngine;
-    TAnalysisGraphics::mSetSharedIndEngine(AEngine);
-}
-
-void TKLineGraphicsFrame::SetOverlyPicker(TOverlyPicker APicker) { gPicker = std::move(APicker); }
 void TKLineGraphicsFrame::SetScreenWidth(int AWidth) { gScreenWidth = AWidth; }
 
 TKLineGraphicsFrame::TKLineGraphicsFrame(QWidget* AOwner, TFrameStyle AFrameStyle)
@@ -181,12 +172,14 @@ void TKLineGraphicsFrame::mInitDefaults()
         mASGraphics[size_t(i)]->mSetViewData(&viewData());
         mASGraphics[size_t(i)]->mOnClose = [this](TAnalysisGraphics* p) { mPaneClosed(p); };
     }
+    // The program's engine, or the catalogue beside the program.
+    TAnalysisGraphics::mSetSharedIndEngine(Services().mIndEngine ? Services().mIndEngine : gOwnEngine.get());
     if (!mASGraphics[0]->mIndEngine()) {
         // Nobody set the engine: load the catalogue beside the program.
         const QString path = DataService() ? DataService()->mPath(QStringLiteral("Formula/indicator.xml"))
                                            : TZBInterface::mDefaultPath();
         gOwnEngine = std::make_unique<TZBInterface>(path);
-        SetIndEngine(gOwnEngine.get());
+        TAnalysisGraphics::mSetSharedIndEngine(gOwnEngine.get());
     }
     mASGraphics[0]->mOnMarketIndex = [this](const QString& code) {
         TCommodity* c = DataService() ? DataService()->mRegistry().mGetCommByCode(code) : nullptr;
@@ -478,8 +471,8 @@ void TKLineGraphicsFrame::mDoAddOverly()
         hint->show();
         return;
     }
-    if (!gPicker) return;
-    if (TCommodity* c = gPicker(this, QStringLiteral("指数叠加"))) mAddOverly(c);
+    if (!Services().mPickSecurity) return;
+    if (TCommodity* c = Services().mPickSecurity(this, QStringLiteral("指数叠加"))) mAddOverly(c);
 }
 
 bool TKLineGraphicsFrame::mAddOverly(TCommodity* ACommodity)

@@ -75,12 +75,6 @@ public:
     explicit TKLineGraphicsFrame(QWidget* AOwner = nullptr, TFrameStyle AFrameStyle = fsNormal);
     ~TKLineGraphicsFrame() override;
 
-    // The indicator engine of every view (the program sets it once; without
-    // one the view loads "Formula/indicator.xml" beside the program).
-    static void SetIndEngine(TZBInterface* AEngine);
-    // Picks an overlay security (modal; nullptr when cancelled).
-    using TOverlyPicker = std::function<TCommodity*(QWidget* AOwner, const QString& ACaption)>;
-    static void SetOverlyPicker(TOverlyPicker APicker);
     // Screen width used for the reference width (tests pin it; 0 = the
     // primary screen's).
     static void SetScreenWidth(int AWidth);

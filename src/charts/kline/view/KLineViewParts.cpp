@@ -6,7 +6,7 @@
 #include "charts/kline/view/KLineGraphicsFrame.h"
 #include "charts/kline/view/KLineViewLogic.h"
 #include "model/Commodity.h"
-#include "shell/dialogs/QxFonts.h"
+#include "shell/frames/QxFonts.h"
 
 #include <QMouseEvent>
 #include <QTimer>

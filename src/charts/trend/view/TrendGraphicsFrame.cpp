@@ -5,7 +5,7 @@
 #include "net/ConfigDocs.h"
 #include "net/DataService.h"
 #include "shell/dialogs/QxDialogs.h"
-#include "shell/dialogs/QxFonts.h"
+#include "shell/frames/QxFonts.h"
 
 #include <QActionGroup>
 #include <QApplication>
@@ -29,8 +29,6 @@ const QStringList kPeriodCaptions = {QStringLiteral("分时图"), QStringLiteral
                                      QStringLiteral("15分钟"), QStringLiteral("30分钟"), QStringLiteral("60分钟"),
                                      QStringLiteral("240分钟"), QStringLiteral("日线"),  QStringLiteral("周线"),
                                      QStringLiteral("月线"),   QStringLiteral("季线"),   QStringLiteral("年线")};
-
-TTrendGraphicsFrame::TOverlyPicker gPicker;
 
 QString clockText(int hhmm)
 {
@@ -157,8 +155,6 @@ TTrendGraphicsFrame::~TTrendGraphicsFrame()
         disconnect(app, &QApplication::focusChanged, this, nullptr);
     if (QWidget* f = QApplication::focusWidget(); f && (f == this || isAncestorOf(f))) f->clearFocus();
 }
-
-void TTrendGraphicsFrame::SetOverlyPicker(TOverlyPicker APicker) { gPicker = std::move(APicker); }
 
 QWidget* TTrendGraphicsFrame::ChartWidget() const { return mChart; }
 
@@ -553,11 +549,12 @@ void TTrendGraphicsFrame::mDoAddOverly()
         qxdlg::ShowHint(this, QStringLiteral("目前已有三个商品叠加，请删除一个后再叠加！"), QStringLiteral("指数叠加"));
         return;
     }
-    if (!gPicker) {
+    const auto& pick = Services().mPickSecurity;
+    if (!pick) {
         qWarning("trend view: no security picker set for overlays");
         return;
     }
-    if (TCommodity* c = gPicker(this, QStringLiteral("指数叠加"))) mAddOverly(c);
+    if (TCommodity* c = pick(this, QStringLiteral("指数叠加"))) mAddOverly(c);
 }
 
 bool TTrendGraphicsFrame::mAddOverly(TCommodity* ACommodity)

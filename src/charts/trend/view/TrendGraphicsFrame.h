@@ -120,11 +120,6 @@ public:
     void mToggleAuction();  // "竞价", "显示集合竞价"
     void mEscape();
 
-    // Picks the overlay security (modal; nullptr when cancelled). The program
-    // sets the security picker here once; without one "指数叠加" does nothing.
-    using TOverlyPicker = std::function<TCommodity*(QWidget* AOwner, const QString& ACaption)>;
-    static void SetOverlyPicker(TOverlyPicker APicker);
-
     // "ZS" and "Overly" of custom.xml (fsNormal; the data service's config).
     void mLoadSettings();
     void mSaveSettings();

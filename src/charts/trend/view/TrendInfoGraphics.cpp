@@ -3,7 +3,7 @@
 #include "charts/trend/TrendGraphics.h"
 #include "model/Commodity.h"
 #include "model/VelupUtils.h"
-#include "shell/dialogs/QxFonts.h"
+#include "shell/frames/QxFonts.h"
 
 #include <QPainter>
 

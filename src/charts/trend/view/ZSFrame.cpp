@@ -81,7 +81,6 @@ bool TZSInfoStrip::eventFilter(QObject* AObject, QEvent* AEvent)
 
 TZSFrame::TZSFrame(QWidget* AOwner) : TCommFrame(AOwner)
 {
-    if (!HasGroupSorter()) SetGroupSorter(&SortCommList);
     setAutoFillBackground(true);
     QPalette pal = palette();
     pal.setColor(QPalette::Window, Qt::black);

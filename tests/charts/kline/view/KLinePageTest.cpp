@@ -75,12 +75,14 @@ protected:
     {
         PageSuite::SetUpTestSuite();
         engine = new TZBInterface(QStringLiteral(VELMORA_DIST_FILES_DIR "/Formula/indicator.xml"));
-        TKLineGraphicsFrame::SetIndEngine(engine);
+        TShellServices s = TShellServices::Get();
+        s.mIndEngine = engine;
+        services = new TShellServicesScope(s);
         TKLineGraphicsFrame::SetScreenWidth(1920);
     }
     static void TearDownTestSuite()
     {
-        TKLineGraphicsFrame::SetIndEngine(nullptr);
+        delete services;
         delete engine;
         PageSuite::TearDownTestSuite();
     }
@@ -138,6 +140,7 @@ protected:
     static double price(uint32_t v, int prec) { return v / std::pow(10.0, prec); }
 
     static TZBInterface* engine;
+    static inline TShellServicesScope* services = nullptr;
     TASFrame* page = nullptr;
 };
 

@@ -164,11 +164,13 @@ TEST(TrendView, OverlaysSlotsDuplicatesAndTheFourth)
     // A fourth: the hint, no picker.
     Messages msgs;
     int picked = 0;
-    TTrendGraphicsFrame::SetOverlyPicker([&](QWidget*, const QString& caption) {
+    TShellServices s = TShellServices::Get();
+    s.mPickSecurity = [&](QWidget*, const QString& caption) {
         ++picked;
         EXPECT_EQ(caption, QStringLiteral("指数叠加"));
         return &d.c;
-    });
+    };
+    TShellServicesScope services(s);
     int key = Qt::Key_O;
     v->mFormKeyDown(nullptr, key, Qt::ControlModifier);
     EXPECT_EQ(msgs.texts, QStringList{QStringLiteral("目前已有三个商品叠加，请删除一个后再叠加！")});
@@ -182,7 +184,6 @@ TEST(TrendView, OverlaysSlotsDuplicatesAndTheFourth)
     v->mDoAddOverly();
     EXPECT_EQ(picked, 1);
     EXPECT_EQ(v->mOverlyCommodities[0], &d.c);
-    TTrendGraphicsFrame::SetOverlyPicker({});
 }
 
 TEST(TrendView, CoordinateModeAndAuctionSwitch)

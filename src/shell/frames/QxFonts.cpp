@@ -1,4 +1,4 @@
-#include "shell/dialogs/QxFonts.h"
+#include "shell/frames/QxFonts.h"
 
 #include <array>
 
