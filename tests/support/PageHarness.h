@@ -8,7 +8,6 @@
 // a QApplication (tests/support/GuiTestMain.cpp).
 #pragma once
 
-#include "demo/DemoServer.h"
 #include "demo/Market.h"
 #include "net/DataService.h"
 #include "net/LoginSession.h"
@@ -60,27 +59,6 @@ struct FrameDisplay : TDataDisplay {
     void mDispStkPlank(TCommodity* c) override { if (frame) frame->mDispStkPlank(c); }
     void mDispStkPlankList(TCommodity* c) override { if (frame) frame->mDispStkPlankList(c); }
     void mDispConSelList() override { if (frame) frame->mDispConSelList(); }
-};
-
-// One demo server for a test suite: 400 securities of seed 5 at 10:31 on a
-// trading day, pushes only when a test runs a round.
-struct DemoServerFixture {
-    explicit DemoServerFixture(int securities = 400, const QString& clock = QStringLiteral("at=2025-12-12T10:31"))
-    {
-        demo::ServerOptions o;
-        o.dbPath = dir.filePath(QStringLiteral("accounts.db"));
-        o.market.seed = 5;
-        o.market.securities = securities;
-        o.clock = clock;
-        o.pushMs = 3600 * 1000;
-        server = std::make_unique<demo::DemoServer>(o);
-        QString err;
-        started = server->start(&err);
-        if (!started) qWarning("demo server: %s", qPrintable(err));
-    }
-    QTemporaryDir dir;
-    std::unique_ptr<demo::DemoServer> server;
-    bool started = false;
 };
 
 // A data service logged in as a guest against the server, start-up done;
