@@ -9,16 +9,6 @@ function(velmora_library name)
                                       ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.h)
     list(APPEND sources ${found})
   endforeach()
-  set(cpp ${sources})
-  list(FILTER cpp INCLUDE REGEX "\\.cpp$")
-  if(NOT cpp)
-    # A folder with no sources yet passes its dependencies on to whoever
-    # links it.
-    add_library(${name} INTERFACE)
-    target_include_directories(${name} INTERFACE ${CMAKE_SOURCE_DIR}/src)
-    target_link_libraries(${name} INTERFACE ${ARG_LIBS})
-    return()
-  endif()
   add_library(${name} STATIC ${sources})
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR}/src)
   target_link_libraries(${name} PUBLIC ${ARG_LIBS})
@@ -29,13 +19,13 @@ endfunction()
 # discovered when ctest runs, so a GUI test's main() sets its own platform.
 # OWN_MAIN: widget tests; their main() (tests/support/GuiTestMain.cpp) makes
 # the application object, so gtest_main is not linked.
+# NETDLL: end-to-end tests; the transport library is built first and the test
+# knows where it is (NETDLL_PATH) and where the shipped default files are
+# (VELMORA_DIST_FILES_DIR).
 function(velmora_test name)
-  cmake_parse_arguments(ARG "OWN_MAIN" "" "LIBS;SOURCES" ${ARGN})
+  cmake_parse_arguments(ARG "OWN_MAIN;NETDLL" "" "LIBS;SOURCES" ${ARGN})
   if(NOT ARG_SOURCES)
     file(GLOB ARG_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
-  endif()
-  if(NOT ARG_SOURCES)
-    return()
   endif()
   add_executable(${name} ${ARG_SOURCES})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
@@ -46,6 +36,11 @@ function(velmora_test name)
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main)
   endif()
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
+  if(ARG_NETDLL)
+    add_dependencies(${name} NetDLL)
+    target_compile_definitions(${name} PRIVATE NETDLL_PATH="$<TARGET_FILE:NetDLL>"
+                               VELMORA_DIST_FILES_DIR="${CMAKE_SOURCE_DIR}/dist-files")
+  endif()
   target_precompile_headers(${name} PRIVATE ${CMAKE_SOURCE_DIR}/src/pch.h)
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
                        PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QTWEBENGINE_DISABLE_SANDBOX=1")

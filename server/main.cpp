@@ -34,6 +34,7 @@ int main(int argc, char** argv)
     std::printf("velmora-demo-server: %zu securities, trading day %s, listening on %s:%u (ready in %lld ms)\n",
                 m.securities().size(), qPrintable(m.today().toString(Qt::ISODate)),
                 qPrintable(opt.address.toString()), unsigned(server.port()), static_cast<long long>(t.elapsed()));
+    std::printf("velmora-demo-server: clock: %s\n", qPrintable(server.clock().describe()));
     if (server.controlPort()) std::printf("velmora-demo-server: control port 127.0.0.1:%u\n", unsigned(server.controlPort()));
     if (!server.demoUserCreated().isEmpty())
         std::printf("velmora-demo-server: created the demo account: user \"%s\", password \"%s\"\n",

@@ -61,10 +61,27 @@ int slotOfSecond(int t)
     return 120 + (t - kAfternoonOpen + 59) / 60;
 }
 
+bool inTradingSession(const QDate& date, int secOfDay)
+{
+    if (!isTradingDay(date)) return false;
+    return (secOfDay >= kAuctionOpen && secOfDay < kMorningClose) || (secOfDay >= kAfternoonOpen && secOfDay < kAfternoonClose);
+}
+
+namespace {
+
+QDateTime chinaNow() { return QDateTime::currentDateTimeUtc().toTimeZone(QTimeZone(28800)); }
+
+}  // namespace
+
 bool MarketClock::parse(const QString& mode, QString* error)
 {
+    loop_ = false;
     if (mode == QLatin1String("real")) {
         mode_ = Mode::Real;
+        return true;
+    }
+    if (mode == QLatin1String("auto")) {
+        mode_ = Mode::Auto;
         return true;
     }
     if (mode.startsWith(QLatin1String("replay="))) {
@@ -76,8 +93,7 @@ bool MarketClock::parse(const QString& mode, QString* error)
         }
         mode_ = Mode::Replay;
         speed_ = s;
-        QDateTime china = QDateTime::currentDateTimeUtc().toTimeZone(QTimeZone(28800));
-        replayDay0_ = tradingDayOnOrBefore(china.date());
+        replayDay0_ = tradingDayOnOrBefore(chinaNow().date());
         return true;
     }
     if (mode.startsWith(QLatin1String("at="))) {
@@ -99,8 +115,44 @@ bool MarketClock::parse(const QString& mode, QString* error)
         atSec_ = h * 3600 + mi * 60;
         return true;
     }
-    if (error) *error = QStringLiteral("clock must be real, replay=SPEED or at=YYYY-MM-DDTHH:MM");
+    if (error) *error = QStringLiteral("clock must be auto, real, replay=SPEED or at=YYYY-MM-DDTHH:MM");
     return false;
+}
+
+void MarketClock::resolveAuto(const QDate& chinaDate, int chinaSecOfDay)
+{
+    if (mode_ != Mode::Auto) return;
+    if (inTradingSession(chinaDate, chinaSecOfDay)) {
+        mode_ = Mode::Real;
+        return;
+    }
+    mode_ = Mode::Replay;
+    speed_ = kDemoSpeed;
+    loop_ = true;
+    // The latest day whose close has passed.
+    const bool closedToday = isTradingDay(chinaDate) && chinaSecOfDay >= kAfternoonClose;
+    replayDay0_ = closedToday ? chinaDate : prevTradingDay(chinaDate);
+}
+
+void MarketClock::resolveAuto()
+{
+    const QDateTime china = chinaNow();
+    resolveAuto(china.date(), china.time().msecsSinceStartOfDay() / 1000);
+}
+
+QString MarketClock::describe() const
+{
+    switch (mode_) {
+    case Mode::Real: return QStringLiteral("real time (China)");
+    case Mode::At: return QStringLiteral("frozen at %1 %2 (China time)").arg(atDate_.toString(Qt::ISODate), QTime::fromMSecsSinceStartOfDay(atSec_ * 1000).toString(QStringLiteral("HH:mm")));
+    case Mode::Auto: return QStringLiteral("auto");
+    case Mode::Replay: break;
+    }
+    const QString day = (replayDay0_.isValid() ? replayDay0_ : QDate(2024, 1, 2)).toString(Qt::ISODate);
+    if (loop_)
+        return QStringLiteral("the exchanges are closed: replaying %1 at %2x (one market minute every %3 s), again after each close; --clock real for the real clock")
+            .arg(day).arg(speed_).arg(60.0 / speed_);
+    return QStringLiteral("replay from %1 at %2x").arg(day).arg(speed_);
 }
 
 MarketTime MarketClock::marketAt(const QDate& date, int secOfDay)
@@ -113,28 +165,29 @@ MarketTime MarketClock::marketAt(const QDate& date, int secOfDay)
 MarketTime MarketClock::now() const
 {
     if (mode_ == Mode::At) return marketAt(atDate_, atSec_);
-    QDateTime china = QDateTime::currentDateTimeUtc().toTimeZone(QTimeZone(28800));
-    int sec = china.time().msecsSinceStartOfDay() / 1000;
-    return marketAt(china.date(), sec);
+    const QDateTime china = chinaNow();
+    return marketAt(china.date(), china.time().msecsSinceStartOfDay() / 1000);
 }
 
 MarketTime MarketClock::replayAt(qint64 elapsedMs) const
 {
     // A replayed day runs 09:15-11:30 and 13:00-15:00 (the lunch break is
-    // skipped) and then rests one simulated minute with the day closed.
+    // skipped) and then rests with the day closed: one simulated minute
+    // before the next day, ten before a looping day begins again.
     constexpr qint64 morning = kMorningClose - kAuctionOpen;
     constexpr qint64 afternoon = kAfternoonClose - kAfternoonOpen;
-    constexpr qint64 dayLen = morning + afternoon + 60;
+    const qint64 dayLen = morning + afternoon + (loop_ ? 600 : 60);
     qint64 simSecs = qint64(double(elapsedMs) * speed_ / 1000.0);
     qint64 k = simSecs / dayLen;
     qint64 off = simSecs % dayLen;
     QDate d = replayDay0_.isValid() ? replayDay0_ : QDate(2024, 1, 2);
-    for (qint64 i = 0; i < k; ++i) d = nextTradingDay(d);
+    if (!loop_)
+        for (qint64 i = 0; i < k; ++i) d = nextTradingDay(d);
     int sec;
     if (off <= morning) sec = int(kAuctionOpen + off);
     else if (off <= morning + afternoon) sec = int(kAfternoonOpen + (off - morning));
     else sec = kAfternoonClose;
-    return {d, sec};
+    return {d, sec, loop_ ? int(k) : 0};
 }
 
 }  // namespace demo

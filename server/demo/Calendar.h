@@ -43,21 +43,38 @@ int slotOfSecond(int t);
 struct MarketTime {
     QDate day;
     int sec = kAfternoonClose;
+    int round = 0;                // a looping replay: how often the day began again
     bool isClosed() const { return sec >= kAfternoonClose; }
     bool inAuction() const { return sec >= kAuctionOpen && sec < kAuctionClose; }
     bool operator==(const MarketTime&) const = default;
 };
 
+// Whether the exchanges trade at a China wall-clock time: a trading day,
+// from the opening auction to the close, without the lunch break.
+bool inTradingSession(const QDate& date, int secOfDay);
+
 // The clock modes of the server.
 class MarketClock {
 public:
-    enum class Mode { Real, Replay, At };
+    enum class Mode { Real, Replay, At, Auto };
+    // The pace of the demo replay: one market minute every two seconds.
+    static constexpr double kDemoSpeed = 30;
 
-    // "real", "replay=SPEED", "at=YYYY-MM-DDTHH:MM"; false with a message
-    // for anything else.
+    // "auto", "real", "replay=SPEED", "at=YYYY-MM-DDTHH:MM"; false with a
+    // message for anything else.
     bool parse(const QString& mode, QString* error);
     Mode mode() const { return mode_; }
     double speed() const { return speed_; }
+    bool loops() const { return loop_; }
+
+    // "auto" becomes the real clock while the exchanges trade at this China
+    // wall-clock time, else a replay of the latest whole trading day at the
+    // demo pace that begins again after each close, so that a demo moves
+    // whenever it is started. Other modes stay as they are.
+    void resolveAuto(const QDate& chinaDate, int chinaSecOfDay);
+    void resolveAuto();   // at the China wall clock now
+    // One line that says which clock runs.
+    QString describe() const;
 
     // China wall clock now (date and second of day) for the real mode; the
     // frozen time for "at"; replay ignores it.
@@ -73,6 +90,7 @@ public:
 private:
     Mode mode_ = Mode::Real;
     double speed_ = 1;
+    bool loop_ = false;
     QDate atDate_;
     int atSec_ = 0;
     QDate replayDay0_;

@@ -109,6 +109,7 @@ bool DemoServer::start(QString* error)
         if (error) *error = err;
         return false;
     }
+    clock_.resolveAuto();
     if (!opt_.dbPath.isEmpty()) {
         accounts_ = std::make_unique<AccountStore>();
         if (!accounts_->open(opt_.dbPath, &err, &createdUser_, &createdPassword_)) {
@@ -119,7 +120,8 @@ bool DemoServer::start(QString* error)
     market_ = std::make_unique<Market>(opt_.market);
     sinceStart_.start();
     const MarketTime t = clock_.mode() == MarketClock::Mode::Replay ? clock_.replayAt(0) : clock_.now();
-    market_->startDay(t.day);
+    round_ = t.round;
+    market_->startDay(t.day, uint32_t(t.round));
     market_->setSecond(t.sec);
 
     server_ = new QTcpServer(this);
@@ -153,8 +155,9 @@ int DemoServer::subscriptionCount() const
 void DemoServer::tick()
 {
     const MarketTime t = clock_.mode() == MarketClock::Mode::Replay ? clock_.replayAt(sinceStart_.elapsed()) : clock_.now();
-    if (t.day != market_->today()) {
-        market_->startDay(t.day);
+    if (t.day != market_->today() || t.round != round_) {
+        round_ = t.round;
+        market_->startDay(t.day, uint32_t(t.round));
         market_->setSecond(t.sec);
         qInfo("demo server: trading day %s begins", qPrintable(t.day.toString(Qt::ISODate)));
         pushReinit({wire::kPrefixSH, wire::kPrefixSZ, wire::kPrefixPlate});

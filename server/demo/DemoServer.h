@@ -49,7 +49,7 @@ struct ServerOptions {
     quint16 port = 0;                 // 0 = any free port
     QString dbPath;                   // empty = no accounts
     MarketOptions market;
-    QString clock = QStringLiteral("real");
+    QString clock = QStringLiteral("auto");   // see MarketClock
     int pushMs = 1000;
     quint16 controlPort = 0;          // 0 = no control port
     bool controlPortEnabled = false;
@@ -67,13 +67,15 @@ public:
     quint16 controlPort() const;
     Market& market() { return *market_; }
     Faults& faults() { return opt_.faults; }
+    const MarketClock& clock() const { return clock_; }
     int clientCount() const { return int(clients_.size()); }
     int subscriptionCount() const;
     QString demoUserCreated() const { return createdUser_; }
     QString demoPasswordCreated() const { return createdPassword_; }
 
     // Sets the market to the clock's time now (and starts a new day when the
-    // clock has moved on: every client then gets 33011 for all exchanges).
+    // clock has moved on to another day, or a looping replay begins its day
+    // again: every client then gets 33011 for all exchanges).
     void tick();
     void pushReinit(const QList<uint16_t>& prefixes);
     bool touchFile(const QString& name);
@@ -94,6 +96,7 @@ private:
     SortCache sortCache_;
     MarketClock clock_;
     QElapsedTimer sinceStart_;
+    int round_ = 0;                   // the looping replay's current round
     QTcpServer* server_ = nullptr;
     QTcpServer* control_ = nullptr;
     QTimer pushTimer_;

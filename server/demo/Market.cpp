@@ -11,7 +11,6 @@
 #include <QSet>
 
 #include <algorithm>
-#include <functional>
 #include <cmath>
 
 namespace demo {
@@ -40,12 +39,6 @@ QByteArray Security::fullCode() const
 
 namespace {
 
-// Cheap normal draw (sum of four uniforms, variance matched).
-inline double fastNormal(Rng& r)
-{
-    return (r.uniform() + r.uniform() + r.uniform() + r.uniform() - 2.0) * 1.7320508075688772;
-}
-
 inline uint32_t clampPrice(double p, uint32_t lo, uint32_t hi)
 {
     double v = std::round(p);
@@ -62,318 +55,7 @@ constexpr uint64_t kTagAuction = 0xA0C7;
 constexpr uint64_t kTagSector = 0x5EC7;
 constexpr uint64_t kTagMarket = 0x3A7E;
 
-struct IndexDef {
-    int exc;
-    const char* code;
-    const char* name;
-    const char* py;
-    double level;
-};
-
-const IndexDef kIndexes[] = {
-    {kExcSH, "000001", "上证指数", "SZZS", 3100},  {kExcSH, "000002", "A股指数", "AGZS", 3250},
-    {kExcSH, "000003", "B股指数", "BGZS", 260},    {kExcSH, "000009", "上证380", "SZ380", 5200},
-    {kExcSH, "000010", "上证180", "SZ180", 8700},  {kExcSH, "000016", "上证50", "SZ50", 2600},
-    {kExcSH, "000300", "沪深300", "HS300", 3700},  {kExcSH, "000688", "科创50", "KC50", 950},
-    {kExcSH, "000905", "中证500", "ZZ500", 5600},  {kExcSZ, "399001", "深证成指", "SZCZ", 9800},
-    {kExcSZ, "399003", "成份B指", "CFBZ", 5400},   {kExcSZ, "399004", "深证100R", "SZ100R", 5900},
-    {kExcSZ, "399005", "中小100", "ZX100", 6300},  {kExcSZ, "399006", "创业板指", "CYBZ", 1950},
-    {kExcSZ, "399106", "深证综指", "SZZZ", 1900},  {kExcSZ, "399300", "沪深300", "HS300", 3700},
-};
-
-struct Board {
-    int exc;
-    int base;          // first code number
-    double share;      // share of the stocks
-    double limit;
-    double price;      // typical price
-};
-
-const Board kBoards[] = {
-    {kExcSH, 600000, 0.15, 0.10, 11}, {kExcSH, 601000, 0.07, 0.10, 9},  {kExcSH, 603000, 0.12, 0.10, 18},
-    {kExcSH, 605000, 0.03, 0.10, 20}, {kExcSH, 688000, 0.11, 0.20, 35}, {kExcSZ, 1, 0.10, 0.10, 10},
-    {kExcSZ, 1200, 0.02, 0.10, 22},   {kExcSZ, 2001, 0.19, 0.10, 13},   {kExcSZ, 3001, 0.02, 0.10, 25},
-    {kExcSZ, 300001, 0.17, 0.20, 24}, {kExcSZ, 301001, 0.03, 0.20, 40},
-};
-
-QByteArray code6(int n) { return QByteArray::number(n).rightJustified(6, '0'); }
-
 }  // namespace
-
-// ---------------------------------------------------------------------------
-// Universe
-
-Market::Market(const MarketOptions& opt) : opt_(opt)
-{
-    if (opt_.securities < 300) opt_.securities = 300;
-    if (opt_.securities > 30000) opt_.securities = 30000;
-    generateUniverse();
-    buildSets();
-}
-
-void Market::generateUniverse()
-{
-    Rng rng(hashOf(opt_.seed, 0x0A11));
-    std::vector<Security> all;
-    auto add = [&](Security s) {
-        s.seed = hashOf(opt_.seed, uint64_t(s.exc), uint64_t(s.code.toLongLong()) + (uint64_t(s.type) << 40));
-        all.push_back(std::move(s));
-    };
-
-    // Indexes.
-    for (const IndexDef& d : kIndexes) {
-        Security s;
-        s.exc = uint8_t(d.exc);
-        s.code = d.code;
-        s.name = QString::fromUtf8(d.name);
-        s.pinyin = d.py;
-        s.type = ctINDEX;
-        s.prec = 2;
-        s.basePrice = d.level * 100;
-        s.vol = 0.011;
-        s.beta = 1;
-        s.turnover = 0;
-        s.totalShares = 0;
-        add(s);
-    }
-
-    // Plates (the B$ market): industry, concept and region classes.
-    int nInd = 0, nCon = 0, nReg = 0;
-    const NameWord* ind = industryWords(&nInd);
-    const NameWord* con = conceptWords(&nCon);
-    const NameWord* reg = regionWords(&nReg);
-    auto addPlate = [&](int cls, int pos, const NameWord& w, int codeBase) {
-        Security s;
-        s.exc = kExcPlate;
-        s.code = "BK" + QByteArray::number(codeBase + pos).rightJustified(4, '0');
-        s.name = QString::fromUtf8(w.text);
-        s.pinyin = w.initials;
-        if (cls == 0) { s.name += QStringLiteral("行业"); s.pinyin += "HY"; }
-        s.type = ctINDEX;
-        s.prec = 2;
-        s.basePrice = 100000 * (0.7 + 0.6 * rng.uniform());
-        s.vol = 0.014;
-        s.industry = cls == 0 ? pos : -1;
-        add(s);
-        Plate p;
-        p.cls = cls;
-        p.pos = pos;
-        plates_.push_back(p);
-    };
-    for (int i = 0; i < nInd; ++i) addPlate(0, i, ind[i], 1000);
-    for (int i = 0; i < nCon; ++i) addPlate(1, i, con[i], 2000);
-    for (int i = 0; i < nReg; ++i) addPlate(2, i, reg[i], 3000);
-
-    const int fixedCount = int(std::size(kIndexes)) + nInd + nCon + nReg;
-    const int rest = std::max(100, opt_.securities - fixedCount);
-    const int nFunds = rest * 5 / 100;
-    const int nBonds = rest * 5 / 100;
-    const int nStocks = rest - nFunds - nBonds;
-
-    // Stocks, board by board.
-    QSet<QString> names;
-    int given = 0;
-    for (size_t b = 0; b < std::size(kBoards); ++b) {
-        const Board& bd = kBoards[b];
-        int n = (b + 1 == std::size(kBoards)) ? nStocks - given : int(std::lround(nStocks * bd.share));
-        n = std::max(0, std::min(n, nStocks - given));
-        given += n;
-        int codeNo = bd.base;
-        const int step = std::max(1, 990 / std::max(1, n));
-        for (int i = 0; i < n; ++i) {
-            Security s;
-            s.exc = uint8_t(bd.exc);
-            s.code = code6(codeNo);
-            codeNo += step > 1 ? 1 + int(rng.below(uint32_t(step))) : 1;
-            GeneratedName gn;
-            for (int tries = 0; tries < 40; ++tries) {
-                gn = companyName(rng);
-                if (!names.contains(gn.name)) break;
-            }
-            if (names.contains(gn.name)) {
-                gn.name += QString::number(i % 10);
-                gn.pinyin += QByteArray::number(i % 10);
-            }
-            names.insert(gn.name);
-            s.name = gn.name;
-            s.pinyin = gn.pinyin;
-            s.industry = gn.industry;
-            s.type = ctSTOCK;
-            s.prec = 2;
-            s.volUnit = 100;
-            s.limitPct = bd.limit;
-            const bool mainBoard = bd.limit < 0.15;
-            if (mainBoard && rng.chance(0.035)) {
-                s.st = true;
-                s.limitPct = 0.05;
-                const bool star = rng.chance(0.4);
-                s.name = (star ? QStringLiteral("*ST") : QStringLiteral("ST")) + gn.name.left(2);
-                s.pinyin = (star ? QByteArray("*ST") : QByteArray("ST")) + gn.pinyin.left(2);
-            }
-            s.basePrice = bd.price * std::exp(0.55 * fastNormal(rng)) * (s.st ? 0.3 : 1.0);
-            s.basePrice = std::clamp(s.basePrice, 1.5, 900.0) * 100;
-            double cap = std::exp(std::log(8e9) + 1.0 * fastNormal(rng));        // yuan
-            if (!mainBoard) cap *= 0.7;
-            s.totalShares = std::max<int64_t>(100000, int64_t(cap / (s.basePrice / 100.0) / 100.0));
-            s.floatShares = int64_t(double(s.totalShares) * rng.uniform(0.55, 1.0));
-            s.vol = rng.uniform(0.016, 0.032) * (mainBoard ? 1.0 : 1.3);
-            s.beta = rng.uniform(0.6, 1.4);
-            s.turnover = rng.uniform(0.004, 0.035);
-            add(s);
-        }
-    }
-
-    // Funds (three decimals).
-    for (int i = 0; i < nFunds; ++i) {
-        Security s;
-        const bool sh = i % 2 == 0;
-        s.exc = sh ? kExcSH : kExcSZ;
-        const bool lof = !sh && i % 6 == 1;
-        s.code = sh ? code6(510010 + i * 3) : (lof ? code6(160105 + i * 2) : code6(159801 + i * 2));
-        const NameWord& w = ind[rng.below(uint32_t(nInd))];
-        int nBr = 0;
-        const NameWord& br = brandWords(&nBr)[rng.below(uint32_t(std::min(nBr, 40)))];
-        s.name = QString::fromUtf8(br.text) + QString::fromUtf8(w.text) + (lof ? QStringLiteral("LOF") : QStringLiteral("ETF"));
-        s.pinyin = QByteArray(br.initials) + w.initials + (lof ? "LOF" : "ETF");
-        s.type = lof ? ctLOF : ctETF;
-        s.prec = 3;
-        s.volUnit = 100;
-        s.limitPct = 0.10;
-        s.basePrice = rng.uniform(0.6, 4.5) * 1000;
-        s.totalShares = int64_t(rng.uniform(2e6, 6e7));
-        s.floatShares = s.totalShares;
-        s.vol = rng.uniform(0.008, 0.016);
-        s.beta = rng.uniform(0.8, 1.1);
-        s.turnover = rng.uniform(0.01, 0.06);
-        add(s);
-    }
-
-    // Bonds (three decimals, ten per lot): treasuries and convertibles.
-    for (int i = 0; i < nBonds; ++i) {
-        Security s;
-        const bool sh = i % 2 == 0;
-        s.exc = sh ? kExcSH : kExcSZ;
-        const bool conv = i % 3 != 0;
-        if (conv) {
-            s.code = sh ? code6(113001 + i) : code6(123001 + i);
-            int nBr = 0;
-            const NameWord& br = brandWords(&nBr)[rng.below(uint32_t(nBr))];
-            s.name = QString::fromUtf8(br.text) + QStringLiteral("转债");
-            s.pinyin = QByteArray(br.initials) + "ZZ";
-            s.type = ctCOV_BOND;
-            s.basePrice = rng.uniform(100, 160) * 1000;
-            s.vol = rng.uniform(0.008, 0.02);
-            s.limitPct = 0.20;
-        } else {
-            s.code = sh ? code6(19001 + i) : code6(101001 + i);
-            const int year = 20 + int(rng.below(6));
-            const int no = 1 + int(rng.below(30));
-            s.name = QStringLiteral("国债%1%2").arg(year).arg(no, 2, 10, QChar('0'));
-            s.pinyin = "GZ" + QByteArray::number(year) + QByteArray::number(no).rightJustified(2, '0');
-            s.type = ctBOND;
-            s.basePrice = rng.uniform(98, 104) * 1000;
-            s.vol = 0.0015;
-            s.limitPct = 0.10;
-        }
-        s.prec = 3;
-        s.volUnit = 10;
-        s.totalShares = int64_t(rng.uniform(1e5, 5e6));
-        s.floatShares = s.totalShares;
-        s.beta = 0.1;
-        s.turnover = rng.uniform(0.002, 0.03);
-        add(s);
-    }
-
-    // Code-table order: by code within each exchange.
-    std::stable_sort(all.begin(), all.end(), [](const Security& a, const Security& b) {
-        if (a.exc != b.exc) return a.exc < b.exc;
-        return a.code < b.code;
-    });
-    secs_ = std::move(all);
-    for (auto& v : byExc_) v.clear();
-    for (size_t g = 0; g < secs_.size(); ++g) {
-        Security& s = secs_[g];
-        s.gid = int(g);
-        s.id = uint16_t(byExc_[s.exc].size());
-        byExc_[s.exc].push_back(s.gid);
-        byFullCode_.insert(s.fullCode(), s.gid);
-    }
-
-    // Plates: their securities and members.
-    for (Plate& p : plates_) {
-        static const int base[3] = {1000, 2000, 3000};
-        QByteArray code = "B$BK" + QByteArray::number(base[p.cls] + p.pos).rightJustified(4, '0');
-        p.gid = byFullCode_.value(code, -1);
-    }
-    auto plateNo = [&](int cls, int pos) {
-        int offs = cls == 0 ? 0 : cls == 1 ? nInd : nInd + nCon;
-        return offs + pos;
-    };
-    for (Security& s : secs_) {
-        if (s.type != ctSTOCK) continue;
-        Rng pr(hashOf(s.seed, 0x91A7));
-        s.plates.push_back(plateNo(0, s.industry));
-        int nc = int(pr.below(4));
-        for (int k = 0; k < nc; ++k) {
-            int pn = plateNo(1, int(pr.below(uint32_t(nCon))));
-            if (std::find(s.plates.begin(), s.plates.end(), pn) == s.plates.end()) s.plates.push_back(pn);
-        }
-        s.plates.push_back(plateNo(2, int(pr.below(uint32_t(nReg)))));
-        for (int pn : s.plates) plates_[size_t(pn)].members.push_back(s.gid);
-    }
-    for (const Plate& p : plates_) {
-        if (p.gid < 0) continue;
-        Security& ps = secs_[size_t(p.gid)];
-        ps.members = p.members;
-        int64_t tot = 0;
-        for (int m : p.members) tot += secs_[size_t(m)].floatShares / 1000;
-        ps.turnover = 0;
-        ps.totalShares = 0;
-    }
-
-    // Index members.
-    auto capOf = [&](int g) { return double(secs_[size_t(g)].totalShares) * secs_[size_t(g)].basePrice; };
-    auto stocksWhere = [&](auto pred) {
-        std::vector<int> v;
-        for (const Security& s : secs_)
-            if (s.type == ctSTOCK && pred(s)) v.push_back(s.gid);
-        return v;
-    };
-    auto topByCap = [&](std::vector<int> v, size_t n, size_t skip = 0) {
-        std::stable_sort(v.begin(), v.end(), [&](int a, int b) { return capOf(a) > capOf(b); });
-        std::vector<int> out;
-        for (size_t i = skip; i < v.size() && out.size() < n; ++i) out.push_back(v[i]);
-        std::sort(out.begin(), out.end());
-        return out;
-    };
-    auto isSH = [](const Security& s) { return s.exc == kExcSH; };
-    auto isSZ = [](const Security& s) { return s.exc == kExcSZ; };
-    for (Security& s : secs_) {
-        if (s.exc == kExcPlate || s.type != ctINDEX) continue;
-        const QByteArray fc = s.fullCode();
-        if (fc == "SH000001" || fc == "SH000002") s.members = stocksWhere(isSH);
-        else if (fc == "SH000009") s.members = topByCap(stocksWhere(isSH), 380, 180);
-        else if (fc == "SH000010") s.members = topByCap(stocksWhere(isSH), 180);
-        else if (fc == "SH000016") s.members = topByCap(stocksWhere(isSH), 50);
-        else if (fc == "SH000300" || fc == "SZ399300") s.members = topByCap(stocksWhere([](const Security&) { return true; }), 300);
-        else if (fc == "SH000688") s.members = topByCap(stocksWhere([](const Security& x) { return x.code.startsWith("688"); }), 50);
-        else if (fc == "SH000905") s.members = topByCap(stocksWhere([](const Security&) { return true; }), 500, 300);
-        else if (fc == "SZ399001") s.members = topByCap(stocksWhere(isSZ), 500);
-        else if (fc == "SZ399004") s.members = topByCap(stocksWhere(isSZ), 100);
-        else if (fc == "SZ399005") s.members = topByCap(stocksWhere([](const Security& x) { return x.exc == kExcSZ && x.code.startsWith("00") && x.code.at(2) >= '2'; }), 100);
-        else if (fc == "SZ399006") s.members = topByCap(stocksWhere([](const Security& x) { return x.code.startsWith("30"); }), 100);
-        else if (fc == "SZ399106") s.members = stocksWhere(isSZ);
-        // SH000003 and SZ399003 (B shares) have no members here.
-    }
-    // Index and plate volume: the sum of the members' usual volume.
-    for (Security& s : secs_) {
-        if (s.type != ctINDEX) continue;
-        double v = 0;
-        for (int m : s.members) v += double(secs_[size_t(m)].floatShares) * secs_[size_t(m)].turnover;
-        s.totalShares = int64_t(std::max(2e6, v));   // usual day volume in lots
-        s.floatShares = 0;
-    }
-}
 
 const Security* Market::find(uint16_t prefix, QByteArrayView code) const
 {
@@ -386,54 +68,6 @@ const Security* Market::byExcId(int exc, uint16_t id) const
 {
     if (exc < 0 || exc >= kExcCount || id >= byExc_[size_t(exc)].size()) return nullptr;
     return &secs_[size_t(byExc_[size_t(exc)][id])];
-}
-
-// ---------------------------------------------------------------------------
-// Security sets
-
-void Market::buildSets()
-{
-    sets_.clear();
-    auto make = [&](uint32_t id, const char* name, uint8_t cls, const char* area, const char* group, auto pred) {
-        SetDef d;
-        d.id = id;
-        d.name = QString::fromUtf8(name);
-        d.cls = cls;
-        d.area = QString::fromUtf8(area);
-        d.group = QString::fromUtf8(group);
-        for (const Security& s : secs_)
-            if (pred(s)) d.members.push_back(s.gid);
-        sets_.push_back(std::move(d));
-    };
-    const char* hs = "沪深市场";
-    make(1, "上证A股", ctSTOCK, hs, "A股", [](const Security& s) { return s.exc == kExcSH && s.type == ctSTOCK; });
-    make(2, "深证A股", ctSTOCK, hs, "A股", [](const Security& s) { return s.exc == kExcSZ && s.type == ctSTOCK; });
-    make(3, "沪深A股", ctSTOCK, hs, "A股", [](const Security& s) { return s.exc != kExcPlate && s.type == ctSTOCK; });
-    make(4, "中小板", ctSTOCK, hs, "A股", [](const Security& s) {
-        return s.exc == kExcSZ && s.type == ctSTOCK && (s.code.startsWith("002") || s.code.startsWith("003"));
-    });
-    make(5, "创业板", ctSTOCK, hs, "A股", [](const Security& s) { return s.exc == kExcSZ && s.type == ctSTOCK && s.code.startsWith("30"); });
-    make(6, "科创板", ctSTOCK, hs, "A股", [](const Security& s) { return s.exc == kExcSH && s.type == ctSTOCK && s.code.startsWith("688"); });
-    make(7, "风险警示", ctSTOCK, hs, "A股", [](const Security& s) { return s.st; });
-    make(8, "沪深指数", ctINDEX, hs, "指数", [](const Security& s) { return s.exc != kExcPlate && s.type == ctINDEX; });
-    make(9, "上证基金", ctFUND, hs, "基金债券", [](const Security& s) { return s.exc == kExcSH && (s.type == ctETF || s.type == ctLOF); });
-    make(10, "深证基金", ctFUND, hs, "基金债券", [](const Security& s) { return s.exc == kExcSZ && (s.type == ctETF || s.type == ctLOF); });
-    make(11, "上证债券", ctBOND, hs, "基金债券", [](const Security& s) { return s.exc == kExcSH && (s.type == ctBOND || s.type == ctCOV_BOND); });
-    make(12, "深证债券", ctBOND, hs, "基金债券", [](const Security& s) { return s.exc == kExcSZ && (s.type == ctBOND || s.type == ctCOV_BOND); });
-    // Class names as the screener's range settings know them.
-    const char* classNames[3] = {"行业", "概念", "地域"};
-    for (int c = 0; c < 3; ++c) {
-        SetDef d;
-        d.id = uint32_t(20 + c);
-        d.name = QString::fromUtf8(classNames[c]);
-        d.cls = ctPLANK;
-        d.mode = 3;
-        d.area = QStringLiteral("板块");
-        d.group = QStringLiteral("板块分类");
-        d.plateClass = c;
-        d.members = plateClassMembers(c);
-        sets_.push_back(std::move(d));
-    }
 }
 
 const SetDef* Market::setById(uint32_t id) const
@@ -665,8 +299,9 @@ std::vector<Tick> Market::slotTicks(int gid, int day, int slot, const DayPath& p
 // ---------------------------------------------------------------------------
 // Day start
 
-void Market::startDay(const QDate& today)
+void Market::startDay(const QDate& today, uint32_t round)
 {
+    round_ = round;
     const QDate day = tradingDayOnOrBefore(today);
     if (days_.empty() || day < days_.back()) {
         days_.clear();
@@ -998,9 +633,10 @@ std::vector<Tick> Market::todayTicks(int gid) const
 
 namespace {
 
-// Per-slot trades of one day: close, cumulative volume and amount.
+// The trades of one day folded per minute slot: open, high, low, close,
+// volume and amount of each slot.
 struct SlotSeries {
-    int count = 0;                        // sl revealed
+    int count = 0;                        // slots revealed
     std::array<uint32_t, kSlots> close{};
     std::array<uint32_t, kSlots> open{}, high{}, low{};
     std::array<int64_t, kSlots> vol{}, amt{};   // per slot
@@ -1034,28 +670,9 @@ struct SlotSeries {
 
 }  // namespace
 
-static SlotSeries seriesOf(const Market& mk, const Security& s, int day, int sec,
-                           const std::function<void(int, std::vector<Tick>&)>& ticksOf)
-{
-    SlotSeries r;
-    const int m = sec >= kAfternoonClose ? kSlots - 1 : slotOfSecond(sec);
-    if (sec < kAuctionClose) return r;
-    std::vector<Tick> ticks;
-    uint32_t prevClose = 0;
-    for (int i = 0; i <= m; ++i) {
-        ticksOf(i, ticks);
-        const auto end = std::find_if(ticks.begin(), ticks.end(), [sec](const Tick& t) { return t.sec > sec; });
-        r.fold(i, ticks.data(), ticks.data() + (end - ticks.begin()), prevClose);
-    }
-    (void)mk;
-    (void)s;
-    return r;
-}
-
-// The sl of a day as far as revealed (today) or whole (earlier days).
+// The slots of a day as far as revealed (today) or whole (earlier days).
 static SlotSeries daySeries(const Market& mk, int gid, int day)
 {
-    const Security& s = mk.securities()[size_t(gid)];
     const bool isToday = day == mk.todayIndex();
     if (isToday) {
         // Today's trades are regenerated from the revealed path.
@@ -1074,7 +691,13 @@ static SlotSeries daySeries(const Market& mk, int gid, int day)
         return r;
     }
     const DayPath path = mk.dayPath(gid, day);
-    return seriesOf(mk, s, day, kAfternoonClose, [&](int slot, std::vector<Tick>& out) { out = mk.slotTicks(gid, day, slot, path); });
+    SlotSeries r;
+    uint32_t prevClose = 0;
+    for (int i = 0; i < kSlots; ++i) {
+        const std::vector<Tick> ticks = mk.slotTicks(gid, day, i, path);
+        r.fold(i, ticks.data(), ticks.data() + ticks.size(), prevClose);
+    }
+    return r;
 }
 
 std::vector<TMIN_RECORD> Market::trend(int gid, int back, uint32_t* firstTime) const
@@ -1101,7 +724,7 @@ std::vector<TMIN_RECORD> Market::companionTrend(int indexGid, int back) const
 {
     // Average line: the unweighted mean of the members' moves applied to the
     // index's last close; the up/down value: (rising - falling) per cent of
-    // the members. Today it is computed from the members' revealed sl;
+    // the members. Today it is computed from the members' revealed slots;
     // earlier days derive it from the index's own path.
     std::vector<TMIN_RECORD> out;
     const Security& s = secs_[size_t(indexGid)];
@@ -1548,6 +1171,7 @@ void Market::buildFiles()
         f.content = cache::writeCodeTable(entries);
         QByteArray forCrc = f.content;
         forCrc.append(reinterpret_cast<const char*>(&date), 4);
+        if (round_) forCrc.append(reinterpret_cast<const char*>(&round_), 4);
         f.crc = crc32(forCrc);
         f.version = date;
     }

@@ -27,6 +27,9 @@
 
 namespace demo {
 
+class NameBook;
+class Rng;
+
 enum ExchangeIndex : uint8_t { kExcSH = 0, kExcSZ = 1, kExcPlate = 2, kExcCount = 3 };
 uint16_t exchangePrefix(int exc);
 int exchangeOfPrefix(uint16_t prefix);   // -1 when unknown
@@ -86,7 +89,8 @@ struct Tick {
     int8_t side = 1;              // +1 buyer-initiated, -1 seller-initiated
 };
 
-// A day's minute path: close and volume per slot, and the trades.
+// A day's minute path: close and volume per slot (the trades of a slot are
+// drawn from it, see Market::slotTicks).
 struct DayPath {
     std::array<uint32_t, kSlots> close{};
     std::array<int64_t, kSlots> volume{};
@@ -154,8 +158,10 @@ public:
 
     // (Re)builds the day-start state for the trading day `today`: history,
     // closes, limits, today's path and trades, and the files. The first call
-    // fixes the history window.
-    void startDay(const QDate& today);
+    // fixes the history window. `round` counts the starts of the same day
+    // by a looping replay: the code tables then get new CRCs, so that a
+    // terminal that re-initialises reloads them and clears its series.
+    void startDay(const QDate& today, uint32_t round = 0);
     QDate today() const { return days_.empty() ? QDate() : days_.back(); }
     uint64_t seed() const { return opt_.seed; }
 
@@ -222,8 +228,21 @@ public:
     static uint16_t crc16(QByteArrayView data);   // never 0
 
 private:
+    class CodeBook;
+    // The universe, step by step (MarketUniverse.cpp).
     void generateUniverse();
+    void addSecurity(std::vector<Security>& all, Security s) const;
+    void addIndexes(std::vector<Security>& all, CodeBook& codes) const;
+    void addPlates(std::vector<Security>& all, Rng& rng);
+    void addStocks(std::vector<Security>& all, Rng& rng, CodeBook& codes, NameBook& names, int count) const;
+    void addFunds(std::vector<Security>& all, Rng& rng, CodeBook& codes, NameBook& names, int count) const;
+    void addBonds(std::vector<Security>& all, Rng& rng, CodeBook& codes, NameBook& names, int count) const;
+    void indexSecurities(std::vector<Security> all);
+    void assignPlateMembers();
+    void assignIndexMembers();
+    void setUsualIndexVolumes();
     void buildSets();
+
     void walkAll();
     void walkSecurity(const Security& s, std::vector<DayBar>& out, std::vector<PowerEvent>* events) const;
     void genSlotTicks(const Security& s, int day, int slot, uint32_t prev, uint32_t close, int64_t vol,
@@ -256,6 +275,7 @@ private:
     std::vector<DayBar> todayPlan_;                    // today's bar as planned
     std::vector<Quote> snapshot_;
     int sec_ = kAfternoonClose;
+    uint32_t round_ = 0;
     uint64_t generation_ = 1;
     std::vector<ShortNotice> notices_;
     std::vector<ShortNotice> allNotices_;

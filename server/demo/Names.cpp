@@ -71,7 +71,37 @@ GeneratedName companyName(Rng& rng)
     n.name = QString::fromUtf8(b.text) + QString::fromUtf8(i.text);
     n.pinyin = QByteArray(b.initials) + QByteArray(i.initials);
     n.industry = ind;
+    n.brand = int(&b - kBrands);
     return n;
+}
+
+GeneratedName NameBook::distinct(int brand, const QString& tail, QByteArrayView tailInitials)
+{
+    constexpr int n = int(std::size(kBrands));
+    GeneratedName g;
+    g.brand = brand;
+    const int start = brand * n + brand;
+    for (int j = 0; j < n * n; ++j) {
+        const int k = (start + j) % (n * n);
+        const NameWord& a = kBrands[k / n];
+        const NameWord& b = kBrands[k % n];
+        const QString first = QString::fromUtf8(a.text), second = QString::fromUtf8(b.text);
+        const QString name = first.left(1) + second.mid(1, 1) + tail;
+        if (taken(name)) continue;
+        g.name = name;
+        g.pinyin = QByteArray(a.initials, 1) + QByteArray(b.initials + 1, 1) + tailInitials.toByteArray();
+        take(name);
+        return g;
+    }
+    // Every composed brand is taken: the tail is doubled until a name is free.
+    g.name = tail;
+    g.pinyin = tailInitials.toByteArray();
+    while (taken(g.name)) {
+        g.name += tail;
+        g.pinyin += tailInitials.toByteArray();
+    }
+    take(g.name);
+    return g;
 }
 
 }  // namespace demo

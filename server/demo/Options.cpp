@@ -55,7 +55,7 @@ bool parseOptions(const QStringList& args, const QString& programDir, ServerOpti
     const QCommandLineOption config(QStringLiteral("config"), QStringLiteral("config.xml to read the port from (default: beside the program)."), QStringLiteral("FILE"));
     const QCommandLineOption seed(QStringLiteral("seed"), QStringLiteral("Market seed (default 20240601)."), QStringLiteral("N"));
     const QCommandLineOption secs(QStringLiteral("securities"), QStringLiteral("Number of securities (default 4200, at least 300)."), QStringLiteral("N"));
-    const QCommandLineOption clock(QStringLiteral("clock"), QStringLiteral("real | replay=SPEED | at=YYYY-MM-DDTHH:MM (China time)."), QStringLiteral("MODE"));
+    const QCommandLineOption clock(QStringLiteral("clock"), QStringLiteral("auto (default: real while the exchanges trade, else a looping replay of the latest trading day, one market minute every 2 s) | real | replay=SPEED | at=YYYY-MM-DDTHH:MM (China time)."), QStringLiteral("MODE"));
     const QCommandLineOption pushMs(QStringLiteral("push-ms"), QStringLiteral("Push cadence in milliseconds (default 1000)."), QStringLiteral("MS"));
     const QCommandLineOption control(QStringLiteral("control-port"), QStringLiteral("Loopback control port for fault switches (0 = any free port)."), QStringLiteral("N"));
     const QCommandLineOption drop(QStringLiteral("drop"), QStringLiteral("Answer nothing to these commands (comma list)."), QStringLiteral("CMDS"));

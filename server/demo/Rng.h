@@ -45,4 +45,10 @@ private:
     uint64_t s_;
 };
 
+// Cheap normal draw (sum of four uniforms, variance matched).
+inline double fastNormal(Rng& r)
+{
+    return (r.uniform() + r.uniform() + r.uniform() + r.uniform() - 2.0) * 1.7320508075688772;
+}
+
 }  // namespace demo

@@ -76,8 +76,49 @@ uint64_t listKey(uint32_t setId, int plate) { return (uint64_t(setId) << 20) ^ u
 }  // namespace
 
 Session::Session(Market& market, AccountStore* accounts, SortCache* sortCache)
-    : m_(market), accounts_(accounts), sort_(sortCache)
+    : market_(market), accounts_(accounts), sort_(sortCache)
 {
+}
+
+const Session::Command* Session::commandOf(uint16_t code)
+{
+    // By command code.
+    static const Command kCommands[] = {
+        {cmdTypeXML, &Session::classification, nullptr, false},
+        {cmdMarketInfo, &Session::marketBase, nullptr, false},
+        {cmdCodeTable, &Session::codeTable, nullptr, false},
+        {cmdMktDynaInfo, &Session::marketQuotes, nullptr, false},
+        {cmdTrend, &Session::trend, nullptr, false},
+        {cmdKLine, nullptr, &Session::kLine, false},
+        {cmdCJMX, nullptr, &Session::tradeDetails, false},
+        {cmdTypeList, &Session::typeList, nullptr, true},
+        {cmdDynaInfo, &Session::dynaInfo, nullptr, true},
+        {cmdFile, &Session::file, nullptr, false},
+        {cmdPlankSubClass, &Session::plateClass, nullptr, false},
+        {cmdPlankMemberList, &Session::plateMembers, nullptr, true},
+        {cmdStkPlank, &Session::stockPlates, nullptr, false},
+        {cmdCommDayStat, &Session::dayStat, nullptr, false},
+        {cmdMktCurStat, &Session::marketDayStats, nullptr, false},
+        {cmdCommTypeList, &Session::commTypeList, nullptr, true},
+        {cmdShortNotice, &Session::shortNotices, nullptr, true},
+        {cmdMktIndexOfUp, &Session::indexContributors, nullptr, false},
+        {cmdMktStkPlank, &Session::marketStockPlates, nullptr, false},
+        {cmdHistoryMine, &Session::historyMarkers, nullptr, false},
+        {cmdCurMine, &Session::todayMarkers, nullptr, false},
+        {cmdCommMulDayStat, &Session::recentDayStats, nullptr, false},
+        {cmdNotice, &Session::notice, nullptr, false},
+        {cmdAccUsed, &Session::accountUsed, nullptr, false},
+        {cmdRegister, &Session::registerUser, nullptr, false},
+        {cmdLogin, &Session::login, nullptr, false},
+        {cmdGetCode, &Session::verificationCode, nullptr, false},
+        {cmdResetPass, &Session::resetPassword, nullptr, false},
+        {cmdUploadGroup, &Session::group, nullptr, false},
+        {cmdDownloadGroup, &Session::group, nullptr, false},
+        {cmdDeleteGroup, &Session::group, nullptr, false},
+    };
+    const auto it = std::lower_bound(std::begin(kCommands), std::end(kCommands), code,
+                                     [](const Command& c, uint16_t k) { return c.code < k; });
+    return it != std::end(kCommands) && it->code == code ? it : nullptr;
 }
 
 void Session::error(const TCMDHEAD& head, QList<QByteArray>& out)
@@ -90,66 +131,64 @@ void Session::error(const TCMDHEAD& head, QList<QByteArray>& out)
 void Session::handle(const TCMDHEAD& head, QByteArrayView body, QList<QByteArray>& out)
 {
     const uint16_t cmd = head.m_wCmdType;
-    if (cmd == cmdKLine) return kLine(head, body, out);
-    if (cmd == cmdCJMX) return tradeDetails(head, body, out);
-    if (cmd == cmdCancelPush) {
-        ByteReader r(body);
-        QList<uint16_t> cmds;
-        while (r.remaining() >= 2) cmds.push_back(r.u16());
-        subs_.erase(std::remove_if(subs_.begin(), subs_.end(), [&](const Sub& s) { return cmds.contains(s.head.m_wCmdType); }),
-                    subs_.end());
-        return;
-    }
+    if (cmd == cmdCancelPush) return cancel(head, body);
+    const Command* c = commandOf(cmd);
+    if (c && c->packets) return (this->*c->packets)(head, body, out);
     QByteArray answer;
-    if (!answerBody(head, body, answer)) return error(head, out);
+    if (!c || !(this->*c->body)(head, body, answer)) return error(head, out);
     out.push_back(makeMessage(cmd, 0, head.m_nExpandInfo, answer));
-    if (head.m_wAttr & kAttrPush) {
-        switch (cmd) {
-        case cmdTypeList: case cmdDynaInfo: case cmdPlankMemberList: case cmdCommTypeList: case cmdShortNotice:
-            subscribe(head, body, answer);
-            break;
-        default:
-            break;
-        }
-    }
+    if (c->pushable && (head.m_wAttr & kAttrPush)) subscribe(head, body, answer);
+}
+
+bool Session::answerBody(const TCMDHEAD& head, QByteArrayView body, QByteArray& answer)
+{
+    const Command* c = commandOf(head.m_wCmdType);
+    return c && c->body && (this->*c->body)(head, body, answer);
 }
 
 void Session::subscribe(const TCMDHEAD& head, QByteArrayView body, const QByteArray& answer)
 {
-    // A new subscription of the same command and data kind replaces the old.
-    const uint8_t kind = expandKind(head.m_nExpandInfo);
+    // A new subscription of the same command and context replaces the old.
     subs_.erase(std::remove_if(subs_.begin(), subs_.end(), [&](const Sub& s) {
-                    return s.head.m_wCmdType == head.m_wCmdType && expandKind(s.head.m_nExpandInfo) == kind;
+                    return s.head.m_wCmdType == head.m_wCmdType && s.head.m_nExpandInfo == head.m_nExpandInfo;
                 }),
                 subs_.end());
     if (int(subs_.size()) >= kMaxSubscriptions) subs_.erase(subs_.begin());
     Sub s;
     s.head = head;
     s.request = body.toByteArray();
-    s.generation = m_.generation();
+    s.generation = market_.generation();
     s.lastBody = answer;
-    if (head.m_wCmdType == cmdShortNotice) s.noticePos = m_.shortNotices().size();
+    if (head.m_wCmdType == cmdShortNotice) s.noticePos = market_.shortNotices().size();
     subs_.push_back(std::move(s));
+}
+
+void Session::cancel(const TCMDHEAD& head, QByteArrayView body)
+{
+    ByteReader r(body);
+    QList<uint16_t> cmds;
+    while (r.remaining() >= 2) cmds.push_back(r.u16());
+    const uint32_t context = head.m_nExpandInfo;
+    subs_.erase(std::remove_if(subs_.begin(), subs_.end(), [&](const Sub& s) {
+                    return cmds.contains(s.head.m_wCmdType) && (context == 0 || s.head.m_nExpandInfo == context);
+                }),
+                subs_.end());
 }
 
 void Session::collectPushes(QList<QByteArray>& out)
 {
     for (Sub& s : subs_) {
-        if (s.generation == m_.generation()) continue;
-        s.generation = m_.generation();
+        if (s.generation == market_.generation()) continue;
+        s.generation = market_.generation();
         if (s.head.m_wCmdType == cmdShortNotice) {
-            const auto& all = m_.shortNotices();
+            const auto& all = market_.shortNotices();
             if (all.size() <= s.noticePos) {
                 s.noticePos = all.size();   // a new day starts the list again
                 continue;
             }
-            QByteArray req;
-            put32(req, uint32_t(s.noticePos));
-            put16(req, 0xFFFF);
             QByteArray body;
-            size_t end = s.noticePos;
-            if (shortNotices(req, body, &end)) out.push_back(makeMessage(cmdShortNotice, kAttrPush, s.head.m_nExpandInfo, body));
-            s.noticePos = end;
+            if (noticesFrom(s.noticePos, 0xFFFF, body)) out.push_back(makeMessage(cmdShortNotice, kAttrPush, s.head.m_nExpandInfo, body));
+            s.noticePos = all.size();
             continue;
         }
         QByteArray body;
@@ -160,260 +199,298 @@ void Session::collectPushes(QList<QByteArray>& out)
     }
 }
 
-bool Session::answerBody(const TCMDHEAD& head, QByteArrayView body, QByteArray& out)
+// ---------------------------------------------------------------------------
+// Start-up files and snapshots
+
+bool Session::classification(const TCMDHEAD&, QByteArrayView body, QByteArray& out)
 {
     ByteReader r(body);
-    switch (head.m_wCmdType) {
-    case cmdTypeXML: {
-        r.u8();
-        const uint16_t held = r.u16();
-        if (!r.ok()) return false;
-        const GeneratedFile& f = m_.classDict();
-        put16(out, uint16_t(f.crc));
-        if (held != uint16_t(f.crc)) out += f.content;
-        return true;
+    r.u8();
+    const uint16_t held = r.u16();
+    if (!r.ok()) return false;
+    const GeneratedFile& f = market_.classDict();
+    put16(out, uint16_t(f.crc));
+    if (held != uint16_t(f.crc)) out += f.content;
+    return true;
+}
+
+bool Session::marketBase(const TCMDHEAD&, QByteArrayView body, QByteArray& out)
+{
+    ByteReader r(body);
+    const uint16_t held = r.u16();
+    if (!r.ok()) return false;
+    const GeneratedFile& f = market_.marketBase();
+    put16(out, uint16_t(f.crc));
+    if (held != uint16_t(f.crc)) out += f.content;
+    return true;
+}
+
+bool Session::codeTable(const TCMDHEAD&, QByteArrayView body, QByteArray& out)
+{
+    ByteReader r(body);
+    const uint16_t prefix = r.u16();
+    r.u16();
+    const uint32_t held = r.u32();
+    if (!r.ok()) return false;
+    const int exc = exchangeOfPrefix(prefix);
+    if (exc < 0) return false;
+    const GeneratedFile& f = market_.codeTable(exc);
+    put16(out, 0);
+    put16(out, uint16_t(market_.exchange(exc).size()));
+    put32(out, f.crc);
+    put32(out, yyyymmdd(market_.today()));
+    if (held != f.crc) out += f.content.mid(2);
+    return true;
+}
+
+bool Session::marketQuotes(const TCMDHEAD&, QByteArrayView body, QByteArray& out)
+{
+    ByteReader r(body);
+    const uint16_t prefix = r.u16();
+    const uint32_t held = r.u32();
+    if (!r.ok()) return false;
+    const int exc = exchangeOfPrefix(prefix);
+    if (exc < 0) return false;
+    QByteArray recs;
+    recs.reserve(qsizetype(market_.exchange(exc).size() * kDynaRecordSize));
+    for (int g : market_.exchange(exc)) putDyna(recs, market_, g);
+    const uint32_t crc = Market::crc32(recs);
+    put16(out, 0);
+    put32(out, crc);
+    if (held != crc) out += recs;
+    return true;
+}
+
+bool Session::file(const TCMDHEAD&, QByteArrayView body, QByteArray& out)
+{
+    ByteReader r(body);
+    const uint32_t held = r.u32();
+    r.u32();
+    const QString name = QString::fromUtf8(r.counted());
+    if (!r.ok()) return false;
+    const GeneratedFile* f = market_.fileByName(name);
+    if (!f) return false;
+    put32(out, f->crc);
+    put32(out, f->version);
+    if (held != f->crc) out += f->content;
+    return true;
+}
+
+bool Session::plateClass(const TCMDHEAD&, QByteArrayView body, QByteArray& out)
+{
+    ByteReader r(body);
+    r.u16();
+    const uint32_t setId = r.u32();
+    if (!r.ok()) return false;
+    const SetDef* d = market_.setById(setId);
+    if (!d || d->plateClass < 0) return false;
+    put16(out, 0);
+    for (int g : d->members) {
+        const Security& s = market_.securities()[size_t(g)];
+        putCountedField(out, s.code, 32);
+        putCountedField(out, s.name.toUtf8(), 32);
     }
-    case cmdMarketInfo: {
-        const uint16_t held = r.u16();
-        if (!r.ok()) return false;
-        const GeneratedFile& f = m_.marketBase();
-        put16(out, uint16_t(f.crc));
-        if (held != uint16_t(f.crc)) out += f.content;
-        return true;
-    }
-    case cmdCodeTable: {
-        const uint16_t prefix = r.u16();
-        r.u16();
-        const uint32_t held = r.u32();
-        if (!r.ok()) return false;
-        const int exc = exchangeOfPrefix(prefix);
-        if (exc < 0) return false;
-        const GeneratedFile& f = m_.codeTable(exc);
-        put16(out, 0);
-        put16(out, uint16_t(m_.exchange(exc).size()));
-        put32(out, f.crc);
-        put32(out, yyyymmdd(m_.today()));
-        if (held != f.crc) out += f.content.mid(2);
-        return true;
-    }
-    case cmdMktDynaInfo: {
-        const uint16_t prefix = r.u16();
-        const uint32_t held = r.u32();
-        if (!r.ok()) return false;
-        const int exc = exchangeOfPrefix(prefix);
-        if (exc < 0) return false;
-        QByteArray recs;
-        recs.reserve(qsizetype(m_.exchange(exc).size() * kDynaRecordSize));
-        for (int g : m_.exchange(exc)) putDyna(recs, m_, g);
-        const uint32_t crc = Market::crc32(recs);
-        put16(out, 0);
-        put32(out, crc);
-        if (held != crc) out += recs;
-        return true;
-    }
-    case cmdTrend: {
-        r.u16();
-        const uint8_t day = r.u8();
-        r.u8();
-        const uint16_t prefix = r.u16();
-        const QByteArray code = r.counted();
-        if (!r.ok()) return false;
-        std::vector<TMIN_RECORD> recs;
-        uint32_t first = 0;
-        const Security* s = nullptr;
-        if (code.isEmpty()) {
-            s = m_.find(prefix, prefix == kPrefixSH ? QByteArrayView("000001") : QByteArrayView("399001"));
-            if (!s || (prefix != kPrefixSH && prefix != kPrefixSZ)) return false;
-            m_.trend(s->gid, day, &first);
-            recs = m_.companionTrend(s->gid, day);
-        } else {
-            s = m_.find(prefix, code);
-            if (!s) return false;
-            recs = m_.trend(s->gid, day, &first);
-        }
-        if (!first && m_.todayIndex() >= day) first = chinaWireTime(m_.days()[size_t(m_.todayIndex() - day)], kMorningOpen);
-        put32(out, first);
-        out.append(5, '\0');
-        put8(out, 1);
-        for (const TMIN_RECORD& rec : recs) {
-            const qsizetype at = out.size();
-            out.append(qsizetype(kMinRecordSize), '\0');
-            encodeMin(reinterpret_cast<uint8_t*>(out.data() + at), rec);
-        }
-        return true;
-    }
-    case cmdTypeList: return typeList(head, body, out);
-    case cmdPlankMemberList: return plateMembers(head, body, out);
-    case cmdCommTypeList: return commTypeList(body, out);
-    case cmdDynaInfo: return dynaInfo(body, out);
-    case cmdFile: {
-        const uint32_t held = r.u32();
-        r.u32();
-        const QString name = QString::fromUtf8(r.counted());
-        if (!r.ok()) return false;
-        const GeneratedFile* f = m_.fileByName(name);
-        if (!f) return false;
-        put32(out, f->crc);
-        put32(out, f->version);
-        if (held != f->crc) out += f->content;
-        return true;
-    }
-    case cmdPlankSubClass: {
-        r.u16();
-        const uint32_t setId = r.u32();
-        if (!r.ok()) return false;
-        const SetDef* d = m_.setById(setId);
-        if (!d || d->plateClass < 0) return false;
-        put16(out, 0);
-        for (int g : d->members) {
-            const Security& s = m_.securities()[size_t(g)];
-            putCountedField(out, s.code, 32);
-            putCountedField(out, s.name.toUtf8(), 32);
-        }
-        return true;
-    }
-    case cmdStkPlank: {
-        const Security* s = readCode(m_, r);
-        if (!s) return false;
-        for (int pn : s->plates) {
-            const Plate& p = m_.plates()[size_t(pn)];
-            put32(out, m_.plateClassSetId(p.cls));
-            put16(out, uint16_t(p.pos));
-        }
-        return true;
-    }
-    case cmdCommDayStat: {
-        r.u16();
-        const int32_t negDay = r.i32();
-        const Security* s = readCode(m_, r);
-        if (!s) return false;
-        const int back = std::max(0, -negDay - 1);
-        const TSTKDayStat st = m_.dayStat(s->gid, back);
-        put16(out, exchangePrefix(s->exc));
-        put16(out, s->id);
-        const int day = std::max(0, m_.todayIndex() - back);
-        put32(out, yyyymmdd(m_.days()[size_t(day)]));
-        put16(out, 0);
-        for (uint16_t v : st.mBuyOrderRatios) put16(out, v);
-        for (uint16_t v : st.mSellOrderRatios) put16(out, v);
-        return true;
-    }
-    case cmdMktCurStat: {
-        const uint16_t prefix = r.u16();
-        const uint32_t held = r.u32();
-        if (!r.ok()) return false;
-        const int exc = exchangeOfPrefix(prefix);
-        if (exc < 0) return false;
-        QByteArray recs;
-        for (int g : m_.exchange(exc)) {
-            const Security& s = m_.securities()[size_t(g)];
-            const TSTKDayStat st = m_.dayStat(g, 0);
-            put16(recs, prefix);
-            put16(recs, s.id);
-            put32(recs, yyyymmdd(m_.today()));
-            put16(recs, 0);
-            for (uint16_t v : st.mBuyOrderRatios) put16(recs, v);
-            for (uint16_t v : st.mSellOrderRatios) put16(recs, v);
-        }
-        const uint32_t crc = Market::crc32(recs);
-        put32(out, crc);
-        if (held != crc) out += recs;
-        return true;
-    }
-    case cmdShortNotice: return shortNotices(body, out, nullptr);
-    case cmdMktIndexOfUp: {
-        const uint16_t prefix = r.u16();
-        r.u16();
-        const uint8_t want = r.u8();
-        const uint8_t desc = r.u8();
-        if (!r.ok()) return false;
-        const Security* idx = prefix == kPrefixSH ? m_.find(kPrefixSH, "000001") : prefix == kPrefixSZ ? m_.find(kPrefixSZ, "399001") : nullptr;
-        if (!idx) return false;
-        double capSum = 0;
-        for (int g : idx->members) {
-            const Security& s = m_.securities()[size_t(g)];
-            capSum += double(s.floatShares) * s.lastClose;
-        }
-        struct C { int gid; double v; };
-        std::vector<C> contrib;
-        for (int g : idx->members) {
-            const Security& s = m_.securities()[size_t(g)];
-            const uint32_t p = m_.quote(g).last;
-            if (!p || !s.lastClose || capSum <= 0) continue;
-            const double w = double(s.floatShares) * s.lastClose / capSum;
-            contrib.push_back({g, idx->lastClose / 100.0 * w * (double(p) / s.lastClose - 1.0)});
-        }
-        std::stable_sort(contrib.begin(), contrib.end(), [&](const C& a, const C& b) { return desc ? a.v > b.v : a.v < b.v; });
-        const size_t n = std::min<size_t>(contrib.size(), std::min<uint8_t>(want, 100));
-        put32(out, 0);
+    return true;
+}
+
+bool Session::marketStockPlates(const TCMDHEAD&, QByteArrayView body, QByteArray& out)
+{
+    ByteReader r(body);
+    const uint16_t prefix = r.u16();
+    if (!r.ok()) return false;
+    const int exc = exchangeOfPrefix(prefix);
+    if (exc < 0) return false;
+    for (int g : market_.exchange(exc)) {
+        const Security& s = market_.securities()[size_t(g)];
+        const qsizetype at = out.size();
+        const size_t n = std::min<size_t>(s.plates.size(), 16);
         put8(out, uint8_t(n));
         for (size_t i = 0; i < n; ++i) {
-            put16(out, m_.securities()[size_t(contrib[i].gid)].id);
-            put16(out, uint16_t(int16_t(std::clamp(std::lround(contrib[i].v * 100.0), -32768L, 32767L))));
+            const Plate& p = market_.plates()[size_t(s.plates[i])];
+            put32(out, market_.plateClassSetId(p.cls));
+            put16(out, uint16_t(p.pos));
         }
-        return true;
+        out.append(97 - (out.size() - at), '\0');
     }
-    case cmdMktStkPlank: {
-        const uint16_t prefix = r.u16();
-        if (!r.ok()) return false;
-        const int exc = exchangeOfPrefix(prefix);
-        if (exc < 0) return false;
-        for (int g : m_.exchange(exc)) {
-            const Security& s = m_.securities()[size_t(g)];
-            const qsizetype at = out.size();
-            const size_t n = std::min<size_t>(s.plates.size(), 16);
-            put8(out, uint8_t(n));
-            for (size_t i = 0; i < n; ++i) {
-                const Plate& p = m_.plates()[size_t(s.plates[i])];
-                put32(out, m_.plateClassSetId(p.cls));
-                put16(out, uint16_t(p.pos));
-            }
-            out.append(97 - (out.size() - at), '\0');
-        }
-        return true;
+    return true;
+}
+
+bool Session::marketDayStats(const TCMDHEAD&, QByteArrayView body, QByteArray& out)
+{
+    ByteReader r(body);
+    const uint16_t prefix = r.u16();
+    const uint32_t held = r.u32();
+    if (!r.ok()) return false;
+    const int exc = exchangeOfPrefix(prefix);
+    if (exc < 0) return false;
+    QByteArray recs;
+    for (int g : market_.exchange(exc)) {
+        const Security& s = market_.securities()[size_t(g)];
+        const TSTKDayStat st = market_.dayStat(g, 0);
+        put16(recs, prefix);
+        put16(recs, s.id);
+        put32(recs, yyyymmdd(market_.today()));
+        put16(recs, 0);
+        for (uint16_t v : st.mBuyOrderRatios) put16(recs, v);
+        for (uint16_t v : st.mSellOrderRatios) put16(recs, v);
     }
-    case cmdHistoryMine: {
-        const uint16_t held = r.u16();
-        const Security* s = readCode(m_, r);
+    const uint32_t crc = Market::crc32(recs);
+    put32(out, crc);
+    if (held != crc) out += recs;
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// Series, statistics and markers of one security
+
+bool Session::trend(const TCMDHEAD&, QByteArrayView body, QByteArray& out)
+{
+    ByteReader r(body);
+    r.u16();
+    const uint8_t day = r.u8();
+    r.u8();
+    const uint16_t prefix = r.u16();
+    const QByteArray code = r.counted();
+    if (!r.ok()) return false;
+    std::vector<TMIN_RECORD> recs;
+    uint32_t first = 0;
+    const Security* s = nullptr;
+    if (code.isEmpty()) {
+        // No code: the companion lines of the exchange's main index.
+        s = market_.find(prefix, prefix == kPrefixSH ? QByteArrayView("000001") : QByteArrayView("399001"));
+        if (!s || (prefix != kPrefixSH && prefix != kPrefixSZ)) return false;
+        market_.trend(s->gid, day, &first);
+        recs = market_.companionTrend(s->gid, day);
+    } else {
+        s = market_.find(prefix, code);
         if (!s) return false;
-        QByteArray recs;
-        for (const TMINE_RECORD& mk : m_.markers(s->gid, false)) {
-            const qsizetype at = recs.size();
-            recs.append(qsizetype(kMineRecordSize), '\0');
-            encodeMine(reinterpret_cast<uint8_t*>(recs.data() + at), mk);
-        }
-        const uint16_t crc = Market::crc16(recs);
-        put16(out, crc);
-        if (held != crc) out += recs;
-        return true;
+        recs = market_.trend(s->gid, day, &first);
     }
-    case cmdCurMine: {
-        r.u32();
-        r.u8();
-        const Security* s = readCode(m_, r);
-        if (!s) return false;
-        for (const TMINE_RECORD& mk : m_.markers(s->gid, true)) {
-            const qsizetype at = out.size();
-            out.append(qsizetype(kMineRecordSize), '\0');
-            encodeMine(reinterpret_cast<uint8_t*>(out.data() + at), mk);
-        }
-        return true;
+    if (!first && market_.todayIndex() >= day) first = chinaWireTime(market_.days()[size_t(market_.todayIndex() - day)], kMorningOpen);
+    put32(out, first);
+    out.append(5, '\0');
+    put8(out, 1);
+    for (const TMIN_RECORD& rec : recs) {
+        const qsizetype at = out.size();
+        out.append(qsizetype(kMinRecordSize), '\0');
+        encodeMin(reinterpret_cast<uint8_t*>(out.data() + at), rec);
     }
-    case cmdCommMulDayStat: {
-        const Security* s = readCode(m_, r);
-        if (!s) return false;
-        for (int back = 1; back <= 3; ++back) {
-            const TSTKDayStat st = m_.dayStat(s->gid, back);
-            put32(out, packQty(st.mi64TotalAmt));
-            for (uint16_t v : st.mBuyOrderRatios) put16(out, v);
-            for (uint16_t v : st.mSellOrderRatios) put16(out, v);
-        }
-        return true;
+    return true;
+}
+
+bool Session::stockPlates(const TCMDHEAD&, QByteArrayView body, QByteArray& out)
+{
+    ByteReader r(body);
+    const Security* s = readCode(market_, r);
+    if (!s) return false;
+    for (int pn : s->plates) {
+        const Plate& p = market_.plates()[size_t(pn)];
+        put32(out, market_.plateClassSetId(p.cls));
+        put16(out, uint16_t(p.pos));
     }
-    default:
-        if (head.m_wCmdType >= cmdNotice && head.m_wCmdType <= cmdDeleteGroup) return account(head, body, out);
-        return false;
+    return true;
+}
+
+bool Session::dayStat(const TCMDHEAD&, QByteArrayView body, QByteArray& out)
+{
+    ByteReader r(body);
+    r.u16();
+    const int32_t negDay = r.i32();
+    const Security* s = readCode(market_, r);
+    if (!s) return false;
+    const int back = std::max(0, -negDay - 1);
+    const TSTKDayStat st = market_.dayStat(s->gid, back);
+    put16(out, exchangePrefix(s->exc));
+    put16(out, s->id);
+    const int day = std::max(0, market_.todayIndex() - back);
+    put32(out, yyyymmdd(market_.days()[size_t(day)]));
+    put16(out, 0);
+    for (uint16_t v : st.mBuyOrderRatios) put16(out, v);
+    for (uint16_t v : st.mSellOrderRatios) put16(out, v);
+    return true;
+}
+
+bool Session::recentDayStats(const TCMDHEAD&, QByteArrayView body, QByteArray& out)
+{
+    ByteReader r(body);
+    const Security* s = readCode(market_, r);
+    if (!s) return false;
+    for (int back = 1; back <= 3; ++back) {
+        const TSTKDayStat st = market_.dayStat(s->gid, back);
+        put32(out, packQty(st.mi64TotalAmt));
+        for (uint16_t v : st.mBuyOrderRatios) put16(out, v);
+        for (uint16_t v : st.mSellOrderRatios) put16(out, v);
     }
+    return true;
+}
+
+bool Session::indexContributors(const TCMDHEAD&, QByteArrayView body, QByteArray& out)
+{
+    // The members that moved the exchange's main index most, in index points.
+    ByteReader r(body);
+    const uint16_t prefix = r.u16();
+    r.u16();
+    const uint8_t want = r.u8();
+    const uint8_t desc = r.u8();
+    if (!r.ok()) return false;
+    const Security* idx = prefix == kPrefixSH ? market_.find(kPrefixSH, "000001") : prefix == kPrefixSZ ? market_.find(kPrefixSZ, "399001") : nullptr;
+    if (!idx) return false;
+    double capSum = 0;
+    for (int g : idx->members) {
+        const Security& s = market_.securities()[size_t(g)];
+        capSum += double(s.floatShares) * s.lastClose;
+    }
+    struct C { int gid; double v; };
+    std::vector<C> contrib;
+    for (int g : idx->members) {
+        const Security& s = market_.securities()[size_t(g)];
+        const uint32_t p = market_.quote(g).last;
+        if (!p || !s.lastClose || capSum <= 0) continue;
+        const double w = double(s.floatShares) * s.lastClose / capSum;
+        contrib.push_back({g, idx->lastClose / 100.0 * w * (double(p) / s.lastClose - 1.0)});
+    }
+    std::stable_sort(contrib.begin(), contrib.end(), [&](const C& a, const C& b) { return desc ? a.v > b.v : a.v < b.v; });
+    const size_t n = std::min<size_t>(contrib.size(), std::min<uint8_t>(want, 100));
+    put32(out, 0);
+    put8(out, uint8_t(n));
+    for (size_t i = 0; i < n; ++i) {
+        put16(out, market_.securities()[size_t(contrib[i].gid)].id);
+        put16(out, uint16_t(int16_t(std::clamp(std::lround(contrib[i].v * 100.0), -32768L, 32767L))));
+    }
+    return true;
+}
+
+bool Session::historyMarkers(const TCMDHEAD&, QByteArrayView body, QByteArray& out)
+{
+    ByteReader r(body);
+    const uint16_t held = r.u16();
+    const Security* s = readCode(market_, r);
+    if (!s) return false;
+    QByteArray recs;
+    for (const TMINE_RECORD& mk : market_.markers(s->gid, false)) {
+        const qsizetype at = recs.size();
+        recs.append(qsizetype(kMineRecordSize), '\0');
+        encodeMine(reinterpret_cast<uint8_t*>(recs.data() + at), mk);
+    }
+    const uint16_t crc = Market::crc16(recs);
+    put16(out, crc);
+    if (held != crc) out += recs;
+    return true;
+}
+
+bool Session::todayMarkers(const TCMDHEAD&, QByteArrayView body, QByteArray& out)
+{
+    ByteReader r(body);
+    r.u32();
+    r.u8();
+    const Security* s = readCode(market_, r);
+    if (!s) return false;
+    for (const TMINE_RECORD& mk : market_.markers(s->gid, true)) {
+        const qsizetype at = out.size();
+        out.append(qsizetype(kMineRecordSize), '\0');
+        encodeMine(reinterpret_cast<uint8_t*>(out.data() + at), mk);
+    }
+    return true;
 }
 
 // ---------------------------------------------------------------------------
@@ -433,7 +510,7 @@ static void putListPage(QByteArray& out, const Market& m, const std::vector<int>
     putPage(out, m, order, first, rows);
 }
 
-bool Session::typeList(const TCMDHEAD& head, QByteArrayView body, QByteArray& out)
+bool Session::typeList(const TCMDHEAD&, QByteArrayView body, QByteArray& out)
 {
     ByteReader r(body);
     const uint32_t setId = r.u32();
@@ -443,11 +520,10 @@ bool Session::typeList(const TCMDHEAD& head, QByteArrayView body, QByteArray& ou
     const uint8_t sortField = r.u8();
     const uint8_t desc = r.u8();
     if (!r.ok()) return false;
-    const SetDef* d = m_.setById(setId);
+    const SetDef* d = market_.setById(setId);
     if (!d) return false;
-    const std::vector<int>& order = sort_->sorted(m_, listKey(setId, -1), d->members, sortField, desc != 0);
-    putListPage(out, m_, order, first, rows);
-    (void)head;
+    const std::vector<int>& order = sort_->sorted(market_, listKey(setId, -1), d->members, sortField, desc != 0);
+    putListPage(out, market_, order, first, rows);
     return true;
 }
 
@@ -462,24 +538,24 @@ bool Session::plateMembers(const TCMDHEAD& head, QByteArrayView body, QByteArray
     const uint8_t desc = r.u8();
     const uint16_t platePos = r.u16();
     if (!r.ok()) return false;
-    const SetDef* d = m_.setById(setId);
+    const SetDef* d = market_.setById(setId);
     if (!d) return false;
     const std::vector<int>* members = &d->members;
     int plateKey = -1;
     const Plate* p = nullptr;
     if (d->plateClass >= 0) {
-        p = m_.plateAt(d->plateClass, platePos);
+        p = market_.plateAt(d->plateClass, platePos);
         if (!p) return false;
         members = &p->members;
         plateKey = platePos;
     }
-    const std::vector<int>& order = sort_->sorted(m_, listKey(setId, plateKey), *members, sortField, desc != 0);
+    const std::vector<int>& order = sort_->sorted(market_, listKey(setId, plateKey), *members, sortField, desc != 0);
     if (expandKind(head.m_nExpandInfo) == utZDFB) {
         // Rise/fall distribution of a plate: members, rising, falling, leader.
         int rise = 0, fall = 0;
         for (int g : *members) {
-            const uint32_t px = m_.quote(g).last;
-            const uint32_t lc = m_.securities()[size_t(g)].lastClose;
+            const uint32_t px = market_.quote(g).last;
+            const uint32_t lc = market_.securities()[size_t(g)].lastClose;
             if (px && px > lc) ++rise;
             else if (px && px < lc) ++fall;
         }
@@ -489,7 +565,7 @@ bool Session::plateMembers(const TCMDHEAD& head, QByteArrayView body, QByteArray
         put32(out, 0);
         put8(out, order.empty() ? 0 : 1);
         if (!order.empty()) {
-            const Security& lead = m_.securities()[size_t(order.front())];
+            const Security& lead = market_.securities()[size_t(order.front())];
             put16(out, exchangePrefix(lead.exc));
             put16(out, lead.id);
         } else {
@@ -497,11 +573,11 @@ bool Session::plateMembers(const TCMDHEAD& head, QByteArrayView body, QByteArray
         }
         return true;
     }
-    putListPage(out, m_, order, first, rows);
+    putListPage(out, market_, order, first, rows);
     return true;
 }
 
-bool Session::commTypeList(QByteArrayView body, QByteArray& out)
+bool Session::commTypeList(const TCMDHEAD&, QByteArrayView body, QByteArray& out)
 {
     ByteReader r(body);
     uint32_t setId = r.u32();
@@ -511,12 +587,12 @@ bool Session::commTypeList(QByteArrayView body, QByteArray& out)
     const uint8_t sortField = r.u8();
     const uint8_t desc = r.u8();
     uint16_t platePos = r.u16();
-    const Security* sec = readCode(m_, r);
+    const Security* sec = readCode(market_, r);
     if (!r.ok() || !sec) return false;
     if (setId == 0xFFFFFFFFu) {
         // No set named: the set that holds the security.
         setId = 0;
-        for (const SetDef& d : m_.sets()) {
+        for (const SetDef& d : market_.sets()) {
             if (std::find(d.members.begin(), d.members.end(), sec->gid) != d.members.end()) {
                 setId = d.id;
                 break;
@@ -525,17 +601,17 @@ bool Session::commTypeList(QByteArrayView body, QByteArray& out)
         platePos = 0xFFFF;
         if (!setId) return false;
     }
-    const SetDef* d = m_.setById(setId);
+    const SetDef* d = market_.setById(setId);
     if (!d) return false;
     const std::vector<int>* members = &d->members;
     int plateKey = -1;
     if (platePos != 0xFFFF && d->plateClass >= 0) {
-        const Plate* p = m_.plateAt(d->plateClass, platePos);
+        const Plate* p = market_.plateAt(d->plateClass, platePos);
         if (!p) return false;
         members = &p->members;
         plateKey = platePos;
     }
-    const std::vector<int>& order = sort_->sorted(m_, listKey(setId, plateKey), *members, sortField, desc != 0);
+    const std::vector<int>& order = sort_->sorted(market_, listKey(setId, plateKey), *members, sortField, desc != 0);
     const auto it = std::find(order.begin(), order.end(), sec->gid);
     const size_t pos = it == order.end() ? 0 : size_t(it - order.begin());
     const size_t page = std::max<size_t>(1, rows);
@@ -548,11 +624,11 @@ bool Session::commTypeList(QByteArrayView body, QByteArray& out)
     put8(out, uint8_t(n));
     put32(out, setId);
     put16(out, platePos);
-    putPage(out, m_, order, first, rows);
+    putPage(out, market_, order, first, rows);
     return true;
 }
 
-bool Session::dynaInfo(QByteArrayView body, QByteArray& out)
+bool Session::dynaInfo(const TCMDHEAD&, QByteArrayView body, QByteArray& out)
 {
     ByteReader r(body);
     r.u16();
@@ -561,22 +637,27 @@ bool Session::dynaInfo(QByteArrayView body, QByteArray& out)
     put16(out, 0);
     put8(out, n);
     for (int i = 0; i < n; ++i) {
-        const Security* s = readCode(m_, r);
+        const Security* s = readCode(market_, r);
         if (!r.ok()) return false;
         if (!s) continue;
         put8(out, uint8_t(i));
-        putDyna(out, m_, s->gid);
+        putDyna(out, market_, s->gid);
     }
     return true;
 }
 
-bool Session::shortNotices(QByteArrayView body, QByteArray& out, size_t* endPos)
+bool Session::shortNotices(const TCMDHEAD&, QByteArrayView body, QByteArray& out)
 {
     ByteReader r(body);
     const uint32_t pos = r.u32();
     const uint16_t num = r.u16();
     if (!r.ok()) return false;
-    const auto& all = m_.shortNotices();
+    return noticesFrom(pos, num, out);
+}
+
+bool Session::noticesFrom(size_t pos, uint16_t num, QByteArray& out)
+{
+    const auto& all = market_.shortNotices();
     size_t from = std::min<size_t>(pos, all.size());
     // The newest `num` entries from the position on.
     if (all.size() - from > num) from = all.size() - num;
@@ -584,14 +665,13 @@ bool Session::shortNotices(QByteArrayView body, QByteArray& out, size_t* endPos)
     put16(out, uint16_t(all.size() - from));
     for (size_t i = from; i < all.size(); ++i) {
         const Market::ShortNotice& n = all[i];
-        const Security& s = m_.securities()[size_t(n.gid)];
+        const Security& s = market_.securities()[size_t(n.gid)];
         put16(out, exchangePrefix(s.exc));
         put16(out, s.id);
         put8(out, n.type);
         put16(out, n.hhmm);
         put32(out, n.value);
     }
-    if (endPos) *endPos = all.size();
     return true;
 }
 
@@ -604,9 +684,9 @@ void Session::kLine(const TCMDHEAD& head, QByteArrayView body, QList<QByteArray>
     const uint8_t period = r.u8();
     const uint32_t start = r.u32();
     const int32_t count = r.i32();
-    const Security* s = readCode(m_, r);
+    const Security* s = readCode(market_, r);
     if (!r.ok() || !s || period > 9 || period == 6) return error(head, out);
-    const std::vector<TKLINE_RECORD> all = m_.bars(s->gid, period);
+    const std::vector<TKLINE_RECORD> all = market_.bars(s->gid, period);
     size_t lo = 0, hi = all.size();
     bool backwards = true;
     if (count < 0) {
@@ -656,19 +736,19 @@ void Session::tradeDetails(const TCMDHEAD& head, QByteArrayView body, QList<QByt
     ByteReader r(body);
     const uint32_t pos = r.u32();
     const uint32_t num = r.u32();
-    const Security* s = readCode(m_, r);
+    const Security* s = readCode(market_, r);
     if (!r.ok() || !s) return error(head, out);
     std::vector<Tick> list;
     if (expandByte0(head.m_nExpandInfo) == crtAuction) {
-        list = m_.auctionTicks(s->gid);
+        list = market_.auctionTicks(s->gid);
         // The first trade of the continuous session closes the auction.
-        if (!list.empty() && m_.second() > kMorningOpen) {
-            std::vector<Tick> day = m_.todayTicks(s->gid);
+        if (!list.empty() && market_.second() > kMorningOpen) {
+            std::vector<Tick> day = market_.todayTicks(s->gid);
             for (const Tick& t : day)
                 if (t.sec > kAuctionClose) { list.push_back(t); break; }
         }
     } else {
-        list = m_.todayTicks(s->gid);
+        list = market_.todayTicks(s->gid);
     }
     size_t from, to;
     if (pos == 0xFFFFFFFFu) {
@@ -681,7 +761,7 @@ void Session::tradeDetails(const TCMDHEAD& head, QByteArrayView body, QList<QByt
     }
     const size_t n = to - from;
     const size_t packets = std::max<size_t>(1, (n + kTicksPerPacket - 1) / kTicksPerPacket);
-    const QDate day = m_.today();
+    const QDate day = market_.today();
     for (size_t p = 0; p < packets; ++p) {
         const size_t a = from + p * kTicksPerPacket;
         const size_t b = std::min(to, a + kTicksPerPacket);
@@ -705,133 +785,162 @@ void Session::tradeDetails(const TCMDHEAD& head, QByteArrayView body, QList<QByt
 // ---------------------------------------------------------------------------
 // Accounts, groups, notices
 
-bool Session::account(const TCMDHEAD& head, QByteArrayView body, QByteArray& out)
+// A group request's common part: user, digest, kind (0 watch list, 1
+// catalog) and group number.
+struct GroupHead {
+    QString user, digest;
+    uint8_t kind = 0, group = 0;
+};
+
+static bool readGroupHead(ByteReader& r, GroupHead& g)
+{
+    r.u8();
+    g.user = QString::fromUtf8(r.fixed(33));
+    g.digest = fromAnsi(r.fixed(33));
+    g.kind = r.u8();
+    g.group = r.u8();
+    r.i64();
+    return r.ok() && g.kind <= 1;
+}
+
+bool Session::notice(const TCMDHEAD&, QByteArrayView body, QByteArray& out)
 {
     if (!accounts_) return false;
     ByteReader r(body);
-    auto utf8 = [&](size_t n) { return QString::fromUtf8(r.fixed(n)); };
-    auto ansi = [&](size_t n) { return fromAnsi(r.fixed(n)); };
-    switch (head.m_wCmdType) {
-    case cmdNotice: {
-        r.u32();
-        const uint32_t last = r.u32();
-        if (!r.ok()) return false;
-        auto n = accounts_->noticeAfter(last);
-        if (!n) {
-            put8(out, 1);
-            put32(out, last);
-            return true;
-        }
-        out.append(839, '\0');
-        uint8_t* p = reinterpret_cast<uint8_t*>(out.data());
-        p[0] = 0;
-        st32(p + 1, n->id);
-        ByteWriter(p + 7, 64).fixed(n->title.toUtf8(), 64);
-        ByteWriter(p + 72, 255).fixed(n->content.toUtf8(), 255);
-        ByteWriter(p + 328, 255).fixed(n->link.toUtf8(), 255);
-        ByteWriter(p + 584, 255).fixed(n->picture.toUtf8(), 255);
+    r.u32();
+    const uint32_t last = r.u32();
+    if (!r.ok()) return false;
+    auto n = accounts_->noticeAfter(last);
+    if (!n) {
+        put8(out, 1);
+        put32(out, last);
         return true;
     }
-    case cmdAccUsed: {
-        const uint8_t type = r.u8();
-        const QString key = utf8(39);
+    out.append(839, '\0');
+    uint8_t* p = reinterpret_cast<uint8_t*>(out.data());
+    p[0] = 0;
+    st32(p + 1, n->id);
+    ByteWriter(p + 7, 64).fixed(n->title.toUtf8(), 64);
+    ByteWriter(p + 72, 255).fixed(n->content.toUtf8(), 255);
+    ByteWriter(p + 328, 255).fixed(n->link.toUtf8(), 255);
+    ByteWriter(p + 584, 255).fixed(n->picture.toUtf8(), 255);
+    return true;
+}
+
+bool Session::accountUsed(const TCMDHEAD&, QByteArrayView body, QByteArray& out)
+{
+    if (!accounts_) return false;
+    ByteReader r(body);
+    const uint8_t type = r.u8();
+    const QString key = QString::fromUtf8(r.fixed(39));
+    if (!r.ok()) return false;
+    put8(out, accounts_->accountUsed(type, key));
+    put16(out, 0);
+    return true;
+}
+
+bool Session::registerUser(const TCMDHEAD&, QByteArrayView body, QByteArray& out)
+{
+    if (!accounts_) return false;
+    ByteReader r(body);
+    AccountStore::Registration reg;
+    r.u32();
+    r.u8();
+    reg.userName = QString::fromUtf8(r.fixed(33));
+    reg.digest = fromAnsi(r.fixed(33));
+    reg.mobile = fromAnsi(r.fixed(12));
+    reg.email = fromAnsi(r.fixed(37));
+    reg.nick = fromAnsi(r.fixed(33));
+    reg.sex = r.u8();
+    reg.birth = r.u32();
+    reg.refer = r.u32();
+    if (!r.ok()) return false;
+    put8(out, accounts_->registerUser(reg));
+    put16(out, 0);
+    return true;
+}
+
+bool Session::login(const TCMDHEAD&, QByteArrayView body, QByteArray& out)
+{
+    if (!accounts_) return false;
+    ByteReader r(body);
+    r.u32();
+    r.u8();
+    const QString name = QString::fromUtf8(r.fixed(33));
+    const QString digest = fromAnsi(r.fixed(33));
+    if (!r.ok()) return false;
+    int64_t rights = 0;
+    const uint8_t res = accounts_->login(name, digest, &rights);
+    put8(out, res);
+    put64(out, res == 0 ? rights : 0);
+    out.append(35 - out.size(), '\0');
+    return true;
+}
+
+bool Session::verificationCode(const TCMDHEAD&, QByteArrayView body, QByteArray& out)
+{
+    if (!accounts_) return false;
+    ByteReader r(body);
+    const uint8_t type = r.u8();
+    const QString key = QString::fromUtf8(r.fixed(39));
+    if (!r.ok()) return false;
+    uint32_t code = 0;
+    const uint8_t res = accounts_->makeCode(type, key, &code);
+    if (res == 0) qInfo("demo server: verification code for %s: %u", qPrintable(key), code);
+    put8(out, res);
+    put16(out, 0);
+    return true;
+}
+
+bool Session::resetPassword(const TCMDHEAD&, QByteArrayView body, QByteArray& out)
+{
+    if (!accounts_) return false;
+    ByteReader r(body);
+    const uint8_t type = r.u8();
+    const QString key = QString::fromUtf8(r.fixed(37));
+    const uint32_t code = r.u32();
+    const QString digest = fromAnsi(r.fixed(35));
+    if (!r.ok()) return false;
+    QString name;
+    put8(out, accounts_->resetPassword(type, key, code, digest, &name));
+    putFixed(out, name.toUtf8(), 33);
+    out.append(36 - out.size(), '\0');
+    return true;
+}
+
+bool Session::group(const TCMDHEAD& head, QByteArrayView body, QByteArray& out)
+{
+    // Upload, download and delete of a watch-list or catalog group.
+    if (!accounts_) return false;
+    ByteReader r(body);
+    GroupHead g;
+    if (!readGroupHead(r, g)) return false;
+    if (head.m_wCmdType == cmdUploadGroup) {
+        const QString name = QString::fromUtf8(r.fixed(33));
         if (!r.ok()) return false;
-        put8(out, accounts_->accountUsed(type, key));
-        put16(out, 0);
-        return true;
-    }
-    case cmdRegister: {
-        AccountStore::Registration reg;
-        r.u32();
-        r.u8();
-        reg.userName = utf8(33);
-        reg.digest = ansi(33);
-        reg.mobile = ansi(12);
-        reg.email = ansi(37);
-        reg.nick = ansi(33);
-        reg.sex = r.u8();
-        reg.birth = r.u32();
-        reg.refer = r.u32();
-        if (!r.ok()) return false;
-        put8(out, accounts_->registerUser(reg));
-        put16(out, 0);
-        return true;
-    }
-    case cmdLogin: {
-        r.u32();
-        r.u8();
-        const QString name = utf8(33);
-        const QString digest = ansi(33);
-        if (!r.ok()) return false;
-        int64_t rights = 0;
-        const uint8_t res = accounts_->login(name, digest, &rights);
+        const QByteArray payload = r.bytes(r.remaining()).toByteArray();
+        int64_t version = 0;
+        uint8_t res = 1;
+        if (g.kind == 1 || payload.size() % 48 == 0)
+            res = accounts_->uploadGroup(g.user, g.digest, g.kind, g.group, name, payload, &version);
         put8(out, res);
-        put64(out, res == 0 ? rights : 0);
-        out.append(35 - out.size(), '\0');
+        put64(out, version);
+        put16(out, 0);   // the answer is at least 11 bytes
         return true;
     }
-    case cmdGetCode: {
-        const uint8_t type = r.u8();
-        const QString key = utf8(39);
-        if (!r.ok()) return false;
-        uint32_t code = 0;
-        const uint8_t res = accounts_->makeCode(type, key, &code);
-        if (res == 0) qInfo("demo server: verification code for %s: %u", qPrintable(key), code);
-        put8(out, res);
-        put16(out, 0);
+    if (head.m_wCmdType == cmdDeleteGroup) {
+        put8(out, accounts_->deleteGroup(g.user, g.digest, g.kind, g.group));
         return true;
     }
-    case cmdResetPass: {
-        const uint8_t type = r.u8();
-        const QString key = utf8(37);
-        const uint32_t code = r.u32();
-        const QString digest = ansi(35);
-        if (!r.ok()) return false;
-        QString name;
-        put8(out, accounts_->resetPassword(type, key, code, digest, &name));
-        putFixed(out, name.toUtf8(), 33);
-        out.append(36 - out.size(), '\0');
-        return true;
-    }
-    case cmdUploadGroup:
-    case cmdDownloadGroup:
-    case cmdDeleteGroup: {
-        r.u8();
-        const QString user = utf8(33);
-        const QString digest = ansi(33);
-        const uint8_t kind = r.u8();
-        const uint8_t group = r.u8();
-        r.i64();
-        if (!r.ok() || kind > 1) return false;
-        if (head.m_wCmdType == cmdUploadGroup) {
-            const QString name = utf8(33);
-            if (!r.ok()) return false;
-            const QByteArray payload = r.bytes(r.remaining()).toByteArray();
-            int64_t version = 0;
-            uint8_t res = 1;
-            if (kind == 1 || payload.size() % 48 == 0) res = accounts_->uploadGroup(user, digest, kind, group, name, payload, &version);
-            put8(out, res);
-            put64(out, version);
-            put16(out, 0);   // the answer is at least 11 bytes
-            return true;
-        }
-        if (head.m_wCmdType == cmdDeleteGroup) {
-            put8(out, accounts_->deleteGroup(user, digest, kind, group));
-            return true;
-        }
-        AccountStore::Group g;
-        const uint8_t res = accounts_->downloadGroup(user, digest, kind, group, &g);
-        put8(out, res);
-        put8(out, kind);
-        put8(out, group);
-        put64(out, res == 0 ? g.version : 0);
-        putFixed(out, res == 0 ? g.name.toUtf8() : QByteArray(), 33);
-        if (res == 0) out += g.payload;
-        return true;
-    }
-    default:
-        return false;
-    }
+    AccountStore::Group stored;
+    const uint8_t res = accounts_->downloadGroup(g.user, g.digest, g.kind, g.group, &stored);
+    put8(out, res);
+    put8(out, g.kind);
+    put8(out, g.group);
+    put64(out, res == 0 ? stored.version : 0);
+    putFixed(out, res == 0 ? stored.name.toUtf8() : QByteArray(), 33);
+    if (res == 0) out += stored.payload;
+    return true;
 }
 
 }  // namespace demo

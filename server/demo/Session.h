@@ -18,7 +18,6 @@ class Market;
 class AccountStore;
 class SortCache;
 
-
 class Session {
 public:
     Session(Market& market, AccountStore* accounts, SortCache* sortCache);
@@ -37,6 +36,11 @@ public:
     static constexpr int kMaxSubscriptions = 64;
 
 private:
+    // A pushed answer: one per command and request context (expand field),
+    // so that several lists of the same command and kind on one page each
+    // keep their own. A cancel (33010) names commands; with a context in
+    // its header it ends only the subscriptions of that context, without
+    // (as the terminal sends it) every subscription of those commands.
     struct Sub {
         TCMDHEAD head;
         QByteArray request;
@@ -45,22 +49,58 @@ private:
         size_t noticePos = 0;
     };
 
-    // Builds the answer body of a list or quote request; false when the
-    // request cannot be served.
+    // One command: a handler that builds the single answer body (false when
+    // the request cannot be served), or one that appends several packets.
+    using BodyHandler = bool (Session::*)(const TCMDHEAD& head, QByteArrayView body, QByteArray& out);
+    using PacketHandler = void (Session::*)(const TCMDHEAD& head, QByteArrayView body, QList<QByteArray>& out);
+    struct Command {
+        uint16_t code;
+        BodyHandler body;
+        PacketHandler packets;
+        bool pushable;          // answers again when the data change
+    };
+    static const Command* commandOf(uint16_t code);
+
     bool answerBody(const TCMDHEAD& head, QByteArrayView body, QByteArray& answer);
     void subscribe(const TCMDHEAD& head, QByteArrayView body, const QByteArray& answer);
+    void cancel(const TCMDHEAD& head, QByteArrayView body);
     void error(const TCMDHEAD& head, QList<QByteArray>& out);
 
+    // Start-up files and snapshots.
+    bool classification(const TCMDHEAD& head, QByteArrayView body, QByteArray& out);
+    bool marketBase(const TCMDHEAD& head, QByteArrayView body, QByteArray& out);
+    bool codeTable(const TCMDHEAD& head, QByteArrayView body, QByteArray& out);
+    bool marketQuotes(const TCMDHEAD& head, QByteArrayView body, QByteArray& out);
+    bool file(const TCMDHEAD& head, QByteArrayView body, QByteArray& out);
+    bool plateClass(const TCMDHEAD& head, QByteArrayView body, QByteArray& out);
+    bool marketStockPlates(const TCMDHEAD& head, QByteArrayView body, QByteArray& out);
+    bool marketDayStats(const TCMDHEAD& head, QByteArrayView body, QByteArray& out);
+    // Quotes, lists and series of securities.
+    bool trend(const TCMDHEAD& head, QByteArrayView body, QByteArray& out);
     bool typeList(const TCMDHEAD& head, QByteArrayView body, QByteArray& out);
     bool plateMembers(const TCMDHEAD& head, QByteArrayView body, QByteArray& out);
-    bool commTypeList(QByteArrayView body, QByteArray& out);
-    bool dynaInfo(QByteArrayView body, QByteArray& out);
-    bool shortNotices(QByteArrayView body, QByteArray& out, size_t* endPos);
+    bool commTypeList(const TCMDHEAD& head, QByteArrayView body, QByteArray& out);
+    bool dynaInfo(const TCMDHEAD& head, QByteArrayView body, QByteArray& out);
+    bool shortNotices(const TCMDHEAD& head, QByteArrayView body, QByteArray& out);
+    bool noticesFrom(size_t pos, uint16_t num, QByteArray& out);
+    bool stockPlates(const TCMDHEAD& head, QByteArrayView body, QByteArray& out);
+    bool dayStat(const TCMDHEAD& head, QByteArrayView body, QByteArray& out);
+    bool recentDayStats(const TCMDHEAD& head, QByteArrayView body, QByteArray& out);
+    bool indexContributors(const TCMDHEAD& head, QByteArrayView body, QByteArray& out);
+    bool historyMarkers(const TCMDHEAD& head, QByteArrayView body, QByteArray& out);
+    bool todayMarkers(const TCMDHEAD& head, QByteArrayView body, QByteArray& out);
     void kLine(const TCMDHEAD& head, QByteArrayView body, QList<QByteArray>& out);
     void tradeDetails(const TCMDHEAD& head, QByteArrayView body, QList<QByteArray>& out);
-    bool account(const TCMDHEAD& head, QByteArrayView body, QByteArray& out);
+    // Accounts, groups and notices.
+    bool notice(const TCMDHEAD& head, QByteArrayView body, QByteArray& out);
+    bool accountUsed(const TCMDHEAD& head, QByteArrayView body, QByteArray& out);
+    bool registerUser(const TCMDHEAD& head, QByteArrayView body, QByteArray& out);
+    bool login(const TCMDHEAD& head, QByteArrayView body, QByteArray& out);
+    bool verificationCode(const TCMDHEAD& head, QByteArrayView body, QByteArray& out);
+    bool resetPassword(const TCMDHEAD& head, QByteArrayView body, QByteArray& out);
+    bool group(const TCMDHEAD& head, QByteArrayView body, QByteArray& out);
 
-    Market& m_;
+    Market& market_;
     AccountStore* accounts_;
     SortCache* sort_;
     std::vector<Sub> subs_;

@@ -3,6 +3,7 @@
 // and paging, pushes and their cancel, multi-packet K-lines, the agreement
 // of today's bar with trend and trades, accounts, groups and fault switches.
 #include "TestClient.h"
+#include "support/DemoHarness.h"
 
 #include "demo/Calendar.h"
 #include "demo/DemoServer.h"
@@ -14,7 +15,8 @@
 #include "model/ClassDict.h"
 #include "net/protocol/Auth.h"
 
-#include <QTemporaryDir>
+#include <QRegularExpression>
+#include <QSet>
 
 #include <gtest/gtest.h>
 
@@ -24,41 +26,19 @@ using namespace wire;
 
 namespace {
 
-QCoreApplication* app()
-{
-    static int argc = 1;
-    static char name[] = "test_server";
-    static char* argv[] = {name, nullptr};
-    static QCoreApplication* a = QCoreApplication::instance() ? QCoreApplication::instance() : new QCoreApplication(argc, argv);
-    return a;
-}
-
-demo::ServerOptions baseOptions(const QString& db)
-{
-    demo::ServerOptions o;
-    o.port = 0;
-    o.dbPath = db;
-    o.market.seed = 77;
-    o.market.securities = 600;
-    o.clock = QStringLiteral("at=2025-12-12T10:31");
-    o.controlPortEnabled = true;
-    return o;
-}
-
 class ServerTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        app();
-        dir = new QTemporaryDir;
-        server = new demo::DemoServer(baseOptions(dir->filePath(QStringLiteral("accounts.db"))));
-        QString err;
-        ASSERT_TRUE(server->start(&err)) << err.toStdString();
+        harness::ensureCoreApp();
+        fixture = new harness::DemoServerFixture;
+        ASSERT_TRUE(fixture->started);
+        server = fixture->server.get();
     }
     static void TearDownTestSuite()
     {
-        delete server;
-        delete dir;
+        delete fixture;
+        fixture = nullptr;
         server = nullptr;
     }
     void SetUp() override { ASSERT_TRUE(client.connectTo(server->port())); }
@@ -71,13 +51,11 @@ protected:
         EXPECT_TRUE(meetsMinimum(a.msg())) << "command " << a.head.m_wCmdType << " body " << a.body.size();
     }
 
-    static demo::DemoServer* server;
-    static QTemporaryDir* dir;
+    static inline harness::DemoServerFixture* fixture = nullptr;
+    static inline demo::DemoServer* server = nullptr;
     TestClient client;
     RequestBuffer buf;
 };
-demo::DemoServer* ServerTest::server = nullptr;
-QTemporaryDir* ServerTest::dir = nullptr;
 
 }  // namespace
 
@@ -440,15 +418,10 @@ TEST_F(ServerTest, PushesFollowSubscriptionsUntilCancelled)
 
 TEST_F(ServerTest, PushesReachATcpClientWithAMovingClock)
 {
-    demo::ServerOptions o = baseOptions(QString());
-    o.clock = QStringLiteral("replay=600");
-    o.pushMs = 50;
-    o.controlPortEnabled = false;
-    demo::DemoServer live(o);
-    QString err;
-    ASSERT_TRUE(live.start(&err)) << err.toStdString();
+    harness::DemoServerFixture live(400, QStringLiteral("replay=600"), 50);
+    ASSERT_TRUE(live.started);
     TestClient c;
-    ASSERT_TRUE(c.connectTo(live.port()));
+    ASSERT_TRUE(c.connectTo(live.server->port()));
     ASSERT_TRUE(buildDynaListRequest(buf, makeExpand(utDynaInfo), {SplitCode{kPrefixSH, "000001"}}, true));
     Answer a;
     ASSERT_TRUE(c.ask(buf, a));
@@ -456,7 +429,10 @@ TEST_F(ServerTest, PushesReachATcpClientWithAMovingClock)
     EXPECT_EQ(a.head.m_wAttr, kAttrPush);
     ASSERT_TRUE(buildCancelPushRequest(buf, {cmdDynaInfo}));
     c.send(buf);
-    c.spinUntil([] { return false; }, 300);
+    ASSERT_TRUE(c.spinUntil([&] { return live.server->subscriptionCount() == 0; }, 3000));
+    // Pushes sent before the cancel arrive before the answer to a later request.
+    ASSERT_TRUE(buildMarketInfoRequest(buf));
+    ASSERT_TRUE(c.ask(buf, a));
     c.inbox().clear();
     EXPECT_FALSE(c.next(cmdDynaInfo, a, 600)) << "no pushes after the cancel";
 }
@@ -724,4 +700,145 @@ TEST(DemoClock, ModesAndClosedMarket)
     EXPECT_EQ(replay.replayAt(0), (demo::MarketTime{QDate(2025, 12, 12), demo::kAuctionOpen}));
     // A replayed day lasts 15360 simulated seconds: the next one is Monday.
     EXPECT_EQ(replay.replayAt(153600 + 1000).day, QDate(2025, 12, 15));
+}
+
+TEST(DemoMarket, EveryCodeIsListedOnceInItsExchangeAndNamesAreDistinctWithoutNumbers)
+{
+    // The default market (its funds and bonds share code ranges) and the
+    // largest one (its boards run into one another).
+    for (int count : {4200, 30000}) {
+        SCOPED_TRACE(count);
+        demo::MarketOptions o;
+        o.securities = count;
+        const demo::Market m(o);
+        for (int e = 0; e < demo::kExcCount; ++e) {
+            QSet<QByteArray> codes;
+            for (int g : m.exchange(e)) {
+                const QByteArray code = m.securities()[size_t(g)].code;
+                EXPECT_FALSE(codes.contains(code)) << e << " " << code.toStdString();
+                codes.insert(code);
+            }
+        }
+        QSet<QString> names;
+        for (const demo::Security& s : m.securities()) {
+            if (s.isIndex()) continue;
+            EXPECT_FALSE(names.contains(s.name)) << s.name.toStdString();
+            names.insert(s.name);
+            EXPECT_EQ(s.pinyin.size(), s.name.size()) << s.name.toStdString();
+            if (s.type == ctSTOCK) {
+                EXPECT_FALSE(s.name.contains(QRegularExpression(QStringLiteral("\\d")))) << s.name.toStdString();
+            }
+        }
+    }
+}
+
+TEST(DemoMarket, ALoopedDayKeepsItsDataButGivesTheCodeTablesNewCrcs)
+{
+    demo::MarketOptions o;
+    o.seed = 3;
+    o.securities = 400;
+    demo::Market m(o);
+    m.startDay(QDate(2025, 12, 11));
+    const demo::GeneratedFile first = m.codeTable(demo::kExcSH);
+    m.startDay(QDate(2025, 12, 11), 1);
+    EXPECT_EQ(m.codeTable(demo::kExcSH).content, first.content);
+    EXPECT_NE(m.codeTable(demo::kExcSH).crc, first.crc);
+}
+
+TEST(DemoClock, AutoRunsTheRealClockInASessionAndElseLoopsTheLatestWholeDay)
+{
+    struct Case {
+        const char* what;
+        QDate date;
+        int sec;
+        bool real;
+        QDate replayed;
+    };
+    const QDate fri(2025, 12, 12), thu(2025, 12, 11);
+    const Case cases[] = {
+        {"morning session", fri, 10 * 3600, true, {}},
+        {"opening auction", fri, demo::kAuctionOpen, true, {}},
+        {"afternoon session", fri, 14 * 3600 + 59 * 60, true, {}},
+        {"before the auction", fri, 8 * 3600, false, thu},
+        {"lunch break", fri, 12 * 3600, false, thu},
+        {"after the close", fri, 16 * 3600, false, fri},
+        {"Saturday", QDate(2025, 12, 13), 11 * 3600, false, fri},
+        {"holiday", QDate(2025, 10, 3), 11 * 3600, false, QDate(2025, 9, 30)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        demo::MarketClock clock;
+        ASSERT_TRUE(clock.parse(QStringLiteral("auto"), nullptr));
+        clock.resolveAuto(c.date, c.sec);
+        if (c.real) {
+            EXPECT_EQ(clock.mode(), demo::MarketClock::Mode::Real);
+            continue;
+        }
+        ASSERT_EQ(clock.mode(), demo::MarketClock::Mode::Replay);
+        EXPECT_TRUE(clock.loops());
+        EXPECT_EQ(clock.replayAt(0), (demo::MarketTime{c.replayed, demo::kAuctionOpen}));
+        // One market minute every two seconds.
+        EXPECT_EQ(clock.replayAt(10 * 1000).sec, demo::kAuctionOpen + 5 * 60);
+        // After the close and a rest the same day begins again.
+        const qint64 dayMs = qint64((demo::kMorningClose - demo::kAuctionOpen + demo::kAfternoonClose - demo::kAfternoonOpen + 600)
+                                    / demo::MarketClock::kDemoSpeed * 1000);
+        EXPECT_EQ(clock.replayAt(dayMs - 2000).sec, demo::kAfternoonClose);
+        EXPECT_EQ(clock.replayAt(dayMs + 2000), (demo::MarketTime{c.replayed, demo::kAuctionOpen + 60, 1}));
+    }
+    // The explicit modes stay what they say.
+    demo::MarketClock real;
+    ASSERT_TRUE(real.parse(QStringLiteral("real"), nullptr));
+    real.resolveAuto(QDate(2025, 12, 13), 11 * 3600);
+    EXPECT_EQ(real.mode(), demo::MarketClock::Mode::Real);
+}
+
+TEST(DemoSession, PushedListsOfOneCommandAndKindKeepTheirOwnSubscriptions)
+{
+    demo::MarketOptions mo;
+    mo.seed = 5;
+    mo.securities = 400;
+    demo::Market m(mo);
+    m.startDay(QDate(2025, 12, 11));
+    m.setSecond(10 * 3600);
+    demo::SortCache cache;
+    demo::Session s(m, nullptr, &cache);
+    RequestBuffer buf;
+    QList<QByteArray> out;
+    auto send = [&] { s.handle(buf.head(), QByteArrayView(buf.body(), qsizetype(buf.head().m_nLen)), out); };
+    // Two lists of one page: gainers and losers of the same set.
+    const uint32_t gainers = makeExpand(utPriceList) | 101, losers = makeExpand(utPriceList) | 102;
+    ASSERT_TRUE(buildTypeListRequest(buf, gainers, 3, 0, 10, 4, true, true));
+    send();
+    ASSERT_TRUE(buildTypeListRequest(buf, losers, 3, 0, 10, 4, false, true));
+    send();
+    EXPECT_EQ(s.subscriptionCount(), 2);
+    auto pushedContexts = [&](int sec) {
+        out.clear();
+        m.setSecond(sec);
+        s.collectPushes(out);
+        QSet<uint32_t> ctx;
+        for (const QByteArray& msg : out) {
+            Message pm;
+            EXPECT_TRUE(parseMessage(msg, pm));
+            ctx.insert(pm.expand());
+        }
+        return ctx;
+    };
+    EXPECT_EQ(pushedContexts(10 * 3600 + 300), (QSet<uint32_t>{gainers, losers}));
+
+    // Asking the same list again replaces its subscription.
+    ASSERT_TRUE(buildTypeListRequest(buf, gainers, 3, 0, 10, 4, true, true));
+    send();
+    EXPECT_EQ(s.subscriptionCount(), 2);
+
+    // A cancel with a context ends that list only; one without ends all.
+    ASSERT_TRUE(buildCancelPushRequest(buf, {cmdTypeList}));
+    TCMDHEAD h = buf.head();
+    h.m_nExpandInfo = gainers;
+    out.clear();
+    s.handle(h, QByteArrayView(buf.body(), qsizetype(h.m_nLen)), out);
+    EXPECT_TRUE(out.isEmpty());
+    EXPECT_EQ(pushedContexts(10 * 3600 + 900), (QSet<uint32_t>{losers}));
+    send();
+    EXPECT_EQ(s.subscriptionCount(), 0);
 }

@@ -1,9 +1,11 @@
 // Shared pieces of the end-to-end tests that run the data service against the
 // demo server in the same process: the application object, waiting on the
-// event loop, a program folder pointing at the server, the demo account.
+// event loop, the server itself, a program folder pointing at it, the demo
+// account.
 #pragma once
 
 #include "demo/Accounts.h"
+#include "demo/DemoServer.h"
 #include "model/VelupUtils.h"
 #include "net/DataService.h"
 #include "net/protocol/Auth.h"
@@ -16,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 
 namespace harness {
 
@@ -49,6 +52,28 @@ inline bool waitFor(const std::function<bool()>& done, int ms = 15000)
     }
     return true;
 }
+
+// One demo server for a test suite: 400 securities of seed 5 at 10:31 on a
+// trading day, pushes only when a test runs a round (or at pushMs).
+struct DemoServerFixture {
+    explicit DemoServerFixture(int securities = 400, const QString& clock = QStringLiteral("at=2025-12-12T10:31"),
+                               int pushMs = 3600 * 1000)
+    {
+        demo::ServerOptions o;
+        o.dbPath = dir.filePath(QStringLiteral("accounts.db"));
+        o.market.seed = 5;
+        o.market.securities = securities;
+        o.clock = clock;
+        o.pushMs = pushMs;
+        server = std::make_unique<demo::DemoServer>(o);
+        QString err;
+        started = server->start(&err);
+        if (!started) qWarning("demo server: %s", qPrintable(err));
+    }
+    QTemporaryDir dir;
+    std::unique_ptr<demo::DemoServer> server;
+    bool started = false;
+};
 
 // The shipped config.xml in dir, pointing at the test's server port.
 inline void writeConfig(const QString& dir, quint16 port)

@@ -7,7 +7,6 @@
 // a QApplication (tests/support/GuiTestMain.cpp).
 #pragma once
 
-#include "demo/DemoServer.h"
 #include "demo/Market.h"
 #include "net/DataService.h"
 #include "net/LoginSession.h"
@@ -39,27 +38,6 @@ struct TerminalDisplay : TDataDisplay {
         if (session) session->mAfterInit();
     }
     void mDispInitFailed(const QString& h) override { if (session) session->mDispInitFailed(h); }
-};
-
-// One demo server for a test suite: 400 securities of seed 5 at 10:31 on a
-// trading day, pushes only when a test runs a round.
-struct DemoServerFixture {
-    explicit DemoServerFixture(int securities = 400, const QString& clock = QStringLiteral("at=2025-12-12T10:31"))
-    {
-        demo::ServerOptions o;
-        o.dbPath = dir.filePath(QStringLiteral("accounts.db"));
-        o.market.seed = 5;
-        o.market.securities = securities;
-        o.clock = clock;
-        o.pushMs = 3600 * 1000;
-        server = std::make_unique<demo::DemoServer>(o);
-        QString err;
-        started = server->start(&err);
-        if (!started) qWarning("demo server: %s", qPrintable(err));
-    }
-    QTemporaryDir dir;
-    std::unique_ptr<demo::DemoServer> server;
-    bool started = false;
 };
 
 // The services of a terminal without a main window: the data service, and

@@ -11,8 +11,10 @@
 #include <QObject>
 
 #include <netinet/in.h>
+#include <linux/sockios.h>
 #include <netinet/tcp.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -122,6 +124,23 @@ public:
             done += n;
         }
         return true;
+    }
+
+    // True once everything sent has been acknowledged by the client's end
+    // (nothing left in this socket's send queue) within the time.
+    bool delivered(int timeoutMs = 5000)
+    {
+        const auto start = Clock::now();
+        for (;;) {
+            int unsent = 0;
+            if (::ioctl(mClient, SIOCOUTQ, &unsent) != 0)
+                return false;
+            if (unsent == 0)
+                return true;
+            if (msSince(start) > timeoutMs)
+                return false;
+            std::this_thread::sleep_for(1ms);
+        }
     }
 
     // Up to `size` bytes, whatever arrived before the deadline.
@@ -514,7 +533,9 @@ TEST_F(Transport, ReconnectDropsTheOldConnectionSilently)
     TLoopbackServer second;
     ASSERT_TRUE(connectTo(first));
     ASSERT_TRUE(first.send(message(33009, 1, pattern(4, 12))));
-    std::this_thread::sleep_for(50ms);   // handed on by the transport, not yet seen by the event loop
+    // The message is on the terminal's side; whether the transport has handed
+    // it on yet or not, the event loop has not seen it.
+    ASSERT_TRUE(first.delivered());
     mSink.items.clear();
     ASSERT_TRUE(mNet.connect({second.addr()}));
     EXPECT_TRUE(first.clientClosed());
