@@ -37,7 +37,7 @@
 #pragma once
 
 #include "model/ClassDict.h"
-#include "net/FieldDefs.h"
+#include "model/FieldDefs.h"
 #include "net/protocol/WireTypes.h"
 
 #include <QByteArray>

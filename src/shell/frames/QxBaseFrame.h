@@ -8,7 +8,7 @@
 #pragma once
 
 #include "net/DataDisplay.h"
-#include "net/FieldDefs.h"
+#include "model/FieldDefs.h"
 #include "net/protocol/WireTypes.h"
 #include "shell/frames/ShellTypes.h"
 

@@ -2,6 +2,7 @@
 
 #include "charts/trend/view/TrendInfoGraphics.h"
 #include "model/Commodity.h"
+#include "model/VelupUtils.h"
 #include "net/ConfigDocs.h"
 #include "net/ConfigDocsXml.h"
 #include "net/DataService.h"
@@ -32,11 +33,6 @@ const QStringList kPeriodCaptions = {QStringLiteral("分时图"), QStringLiteral
                                      QStringLiteral("月线"),   QStringLiteral("季线"),   QStringLiteral("年线")};
 
 TTrendGraphicsFrame::TOverlyPicker gPicker;
-
-QString clockText(int hhmm)
-{
-    return hhmm < 0 ? QString() : QString::asprintf("%2.2d:%2.2d", hhmm / 100, hhmm % 100);
-}
 
 QLabel* makeLabel(QWidget* parent, const QString& text)
 {
@@ -826,7 +822,7 @@ void TTrendGraphicsFrame::setCrossAt(int AMinuteOffset, double AY, bool AFromPoi
     shpV->move(x, shpV->y());
     shpH->move(shpH->x(), int(std::lround(AY)));
     const int abs = t.mOriginPoint() + AMinuteOffset;
-    pnlBottom->setText(t.mpTradeTime ? clockText(trend::minuteToClock(*t.mpTradeTime, abs % (t.miTotalMins + 1)))
+    pnlBottom->setText(t.mpTradeTime ? TVelupUtils::HhmmText(trend::minuteToClock(*t.mpTradeTime, abs % (t.miTotalMins + 1)))
                                      : QString());
     const bool changed = abs != miMinIndex;
     miMinIndex = abs;

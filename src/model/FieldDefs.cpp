@@ -1,4 +1,4 @@
-#include "net/FieldDefs.h"
+#include "model/FieldDefs.h"
 
 #include "net/ConfigDocsXml.h"
 
