@@ -19,7 +19,7 @@
 // sorts below every number and equal to another NaN.
 #pragma once
 
-#include "net/FieldDefs.h"
+#include "model/FieldDefs.h"
 
 #include <QList>
 

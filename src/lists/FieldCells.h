@@ -11,7 +11,7 @@
 #pragma once
 
 #include "model/VelupUtils.h"
-#include "net/FieldDefs.h"
+#include "model/FieldDefs.h"
 
 #include <QList>
 #include <QSet>

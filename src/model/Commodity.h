@@ -10,6 +10,7 @@
 
 #include "model/CommodityRecords.h"
 #include "model/ExcInfo.h"
+#include "model/KLinePeriod.h"
 
 #include <QList>
 #include <QString>
@@ -23,7 +24,7 @@ struct TCODE_RECORD;
 // mBasicInfo: the static description followed by the latest quote.
 struct TCommBasicInfo : TStaticInfo, TDynamicInfo {};
 
-constexpr int kKLinePeriods = 10;      // 7 = day, 8 = week, 9 = month
+constexpr int kKLinePeriods = kline::kPeriodCount;
 constexpr int kDayStatDays = 4;        // 0 = today, 1-3 = previous days
 
 class TCommodity {

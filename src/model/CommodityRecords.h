@@ -6,14 +6,34 @@
 
 #include "model/CommodityTypes.h"
 
+#include <QDate>
 #include <QString>
 
 #include <array>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
 using TDateTime = double;
+
+// Day serial 0: the date the serials count from.
+inline const QDate& daySerialZero()
+{
+    static const QDate zero(1899, 12, 30);
+    return zero;
+}
+// Calendar date of a day serial (its time of day ignored; a serial a hair
+// below a whole day, as sums of fractions give, counts as that day).
+inline QDate dateOfDaySerial(TDateTime ATime)
+{
+    return daySerialZero().addDays(qint64(std::floor(ATime + 1e-9)));
+}
+// The serial of a date's midnight; 0 for an invalid date.
+inline TDateTime daySerialOfDate(const QDate& ADate)
+{
+    return ADate.isValid() ? TDateTime(daySerialZero().daysTo(ADate)) : 0.0;
+}
 
 // Static description of a security, from its code-table entry.
 struct TStaticInfo {

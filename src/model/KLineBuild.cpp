@@ -9,18 +9,11 @@ namespace kline {
 
 namespace {
 
-const QDate kEpoch(1899, 12, 30);
-
-QDate dateOf(TDateTime t)
-{
-    return kEpoch.addDays(qint64(std::floor(t)));
-}
-
 bool startsNewBar(const TKLineInfo& day, const TKLineInfo& prevDay, const TKLineInfo& current, TBarGroup g)
 {
     if (g == TBarGroup::Week)
         return dayOfWeek(day.mTime) < dayOfWeek(prevDay.mTime) || day.mTime - current.mTime >= 7.0;
-    const QDate d = dateOf(day.mTime), p = dateOf(prevDay.mTime);
+    const QDate d = dateOfDaySerial(day.mTime), p = dateOfDaySerial(prevDay.mTime);
     return d.month() != p.month() || d.year() != p.year();
 }
 

@@ -59,6 +59,18 @@ static QString unitText(uint64_t magnitude)
     return QString::asprintf("%.2f", double(magnitude) / 1e4) + QStringLiteral("万");
 }
 
+QString TVelupUtils::HhmmText(int AHhmm)
+{
+    return AHhmm < 0 ? QString() : QString::asprintf("%2.2d:%2.2d", AHhmm / 100, AHhmm % 100);
+}
+
+QString TVelupUtils::SignedPercentText(double APercent)
+{
+    if (APercent > kUpDownTolerance) return QString::asprintf("+%.2f%%", APercent);
+    if (APercent < -kUpDownTolerance) return QString::asprintf("-%.2f%%", -APercent);
+    return QStringLiteral("0.00%");
+}
+
 QString TVelupUtils::IntToUnitStr(int AValue)
 {
     if (AValue < 0)

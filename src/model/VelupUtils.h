@@ -34,6 +34,12 @@ public:
     static QString IntToUnitStr(int AValue);
     static QString Int64ToUnitStr(qint64 AValue);
 
+    // A clock time written as hhmm (930) as "09:30"; empty for a negative value.
+    static QString HhmmText(int AHhmm);
+    // A change in percent with two decimals and its sign ("+1.25%", "-0.50%");
+    // a change within the rise/fall tolerance of zero shows "0.00%".
+    static QString SignedPercentText(double APercent);
+
     // Returns the part of AText before the first AChar and leaves the part
     // after it in AText; without AChar the whole text is returned and AText
     // becomes empty.

@@ -2,7 +2,7 @@
 
 #include "model/CacheFiles.h"
 
-#include "net/ConfigDocsXml.h"
+#include "model/ConfigDocsXml.h"
 #include "net/protocol/Auth.h"
 #include "net/protocol/WireCodec.h"
 

@@ -41,8 +41,8 @@
 #pragma once
 
 #include "model/ClassDict.h"
+#include "model/FieldDefs.h"
 #include "net/ConfigDocsSettings.h"
-#include "net/FieldDefs.h"
 #include "net/protocol/WireTypes.h"
 
 #include <QByteArray>

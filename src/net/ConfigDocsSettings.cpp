@@ -2,8 +2,8 @@
 // is the one place that knows its element's names, defaults and validation.
 #include "net/ConfigDocs.h"
 
-#include "charts/kline/KLinePeriod.h"
-#include "net/ConfigDocsXml.h"
+#include "model/KLinePeriod.h"
+#include "model/ConfigDocsXml.h"
 
 #include <algorithm>
 

@@ -299,7 +299,7 @@ private:
     void onCurMine(const wire::Message& m);
     void askTrendDay(TCommodity* c, uint32_t kindTagIdx, int day);
     void mergeTrend(TCommodity* c, const wire::Message& m, bool companion, int day);
-    void kLineFinish(TCommodity* c, int A, int B, bool last, TKLineReqTpye kind, int received);
+    void kLineFinish(TCommodity* c, int B, bool last, TKLineReqTpye kind);
     TCommodity* dynaListComm(int idx) const;
     // user data
     void onUploadGroup(const wire::Message& m);

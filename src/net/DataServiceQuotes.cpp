@@ -1,7 +1,8 @@
 // Quote requests and the merge of their answers into the securities.
 #include "net/DataService.h"
 
-#include "model/KLineBuild.h"
+#include "model/KLineLive.h"
+#include "model/KLinePeriod.h"
 
 #include <QDate>
 
@@ -11,23 +12,11 @@
 namespace {
 
 constexpr double kEps = 1e-6;
-constexpr int kPeriodMinutes[6] = {1, 5, 15, 30, 60, 240};
-constexpr int kDayPeriod = 7;
-constexpr int kWeekPeriod = 8;
-constexpr int kMonthPeriod = 9;
 constexpr int32_t kBuildFromDays = int32_t(0x80000001u);
-const QDate kEpoch(1899, 12, 30);
 
 bool isMainIndex(const QString& code)
 {
     return code == QLatin1String("SH000001") || code == QLatin1String("SZ399001");
-}
-
-// yyyymmdd -> day serial; 0 when not a date.
-TDateTime dateSerial(uint32_t yyyymmdd)
-{
-    const QDate d(int(yyyymmdd / 10000), int(yyyymmdd / 100 % 100), int(yyyymmdd % 100));
-    return d.isValid() ? double(kEpoch.daysTo(d)) : 0.0;
 }
 
 // Minute of the day (0-1439) of a date-time, rounded to the second.
@@ -35,15 +24,6 @@ int secondsOfDay(TDateTime t)
 {
     const double frac = t - std::floor(t);
     return int(std::lround(frac * 86400.0)) % 86400;
-}
-int hhmmOf(TDateTime t)
-{
-    const int s = secondsOfDay(t);
-    return s / 3600 * 100 + s / 60 % 60;
-}
-double hhmmToDays(int hhmm)
-{
-    return (hhmm / 100 * 60 + hhmm % 100) / 1440.0;
 }
 
 TKLineInfo toBar(const TKLINE_RECORD& r, int prec, uint16_t volUnit)
@@ -732,9 +712,9 @@ void TDataService::mAskKLineInfo(const QString& ACode, int P, int iPeriods, TKLi
         uint8_t bodyPeriod = uint8_t(p);
         uint32_t start = uint32_t(AStart);
         int32_t count = ACount;
-        if (p >= kWeekPeriod) {
-            bodyPeriod = kDayPeriod;
-            const auto& days = c->mpKLineArys[kDayPeriod];
+        if (p >= kline::kPeriodWeek) {
+            bodyPeriod = kline::kPeriodDay;
+            const auto& days = c->mpKLineArys[kline::kPeriodDay];
             start = days.empty() ? 0xFFFFFFFFu : wire::dateTimeToWireTime(days.front().mTime);
             count = kBuildFromDays;
         }
@@ -745,20 +725,18 @@ void TDataService::mAskKLineInfo(const QString& ACode, int P, int iPeriods, TKLi
     if (iPeriods <= 0)
         askOne(P, uint8_t(P + 10));
     else
-        for (int p = 0; p < std::min(iPeriods, kKLinePeriods); ++p) askOne(p, uint8_t(p >= kWeekPeriod ? p + 10 : p));
+        for (int p = 0; p < std::min(iPeriods, kKLinePeriods); ++p) askOne(p, uint8_t(p >= kline::kPeriodWeek ? p + 10 : p));
 }
 
 void TDataService::mBuildWeekMonth(TCommodity* c)
 {
-    const auto& days = c->mpKLineArys[kDayPeriod];
-    c->mSetKLineAry(kWeekPeriod, kline::buildWeekBars(days, kline::weekCapacity(days.size())));
-    c->mSetKLineAry(kMonthPeriod, kline::buildMonthBars(days, kline::monthCapacity(days.size())));
+    if (c) kline::buildWeekMonth(*c);
 }
 
-void TDataService::kLineFinish(TCommodity* c, int A, int B, bool last, TKLineReqTpye kind, int received)
+void TDataService::kLineFinish(TCommodity* c, int B, bool last, TKLineReqTpye kind)
 {
     if (last && c->mbKLineFirstReq) {
-        if (B < kDayPeriod) {
+        if (B < kline::kPeriodDay) {
             c->mbKLineFirstReq = false;
             const double today = std::floor(c->mTime());
             int64_t vol = 0, amt = 0;
@@ -770,21 +748,18 @@ void TDataService::kLineFinish(TCommodity* c, int A, int B, bool last, TKLineReq
             c->KLineLastVol[B] = vol;
             c->KLineLastAmount[B] = amt;
         }
-        qDebug("%s第一次请完成………………", qPrintable(c->mstrFullCode()));
         c->KLineFirstReqFinished[B] = true;
         mUpdateLastKLine(c, B);
     }
     const int asked = c->miKLineReqCount;
     if (asked < 0 && int64_t(c->miKLineReceiveCount) < -int64_t(asked)) {
         c->KLineReqFinished[B] = true;
-        if (B == kDayPeriod && !c->mpKLineArys[kDayPeriod].empty()) {
+        if (B == kline::kPeriodDay && !c->mpKLineArys[kline::kPeriodDay].empty()) {
             mBuildWeekMonth(c);
-            c->KLineReqFinished[kWeekPeriod] = c->KLineReqFinished[kMonthPeriod] = true;
+            c->KLineReqFinished[kline::kPeriodWeek] = c->KLineReqFinished[kline::kPeriodMonth] = true;
         }
     }
     if (asked > 0 && c->miKLineReceiveCount < asked) c->KLineFirstReqFinished[B] = true;
-    (void)A;
-    (void)received;
     FDisplay->mDispKLineInfo(c, kind);
 }
 
@@ -809,22 +784,22 @@ void TDataService::onKLine(const wire::Message& m)
 
     wire::KLineAnswer a;
     const bool ok = wire::readKLine(m, a);
-    const int B = ok ? int(a.period) : std::min(A, kDayPeriod);
-    if (B >= kWeekPeriod) return;
+    const int B = ok ? int(a.period) : std::min(A, kline::kPeriodDay);
+    if (B >= kline::kPeriodWeek) return;
     const bool last = !wire::morePacketsFollow(m.head);
     const size_t N = ok ? a.bars.size() : 0;
     c->miKLineReceiveCount += int(N);
 
     if (N == 0) {
-        if (c->miKLineReqCount < 0 && A <= kDayPeriod) {
+        if (c->miKLineReqCount < 0 && A <= kline::kPeriodDay) {
             c->KLineFirstReqFinished[B] = true;
             mUpdateLastKLine(c, B);
         }
-        if (A >= kDayPeriod && !c->mpKLineArys[kDayPeriod].empty()) {
+        if (A >= kline::kPeriodDay && !c->mpKLineArys[kline::kPeriodDay].empty()) {
             mBuildWeekMonth(c);
             if (c->miKLineReqCount < 0)
-                c->KLineReqFinished[kDayPeriod] = c->KLineReqFinished[kWeekPeriod] =
-                    c->KLineReqFinished[kMonthPeriod] = true;
+                c->KLineReqFinished[kline::kPeriodDay] = c->KLineReqFinished[kline::kPeriodWeek] =
+                    c->KLineReqFinished[kline::kPeriodMonth] = true;
         } else if (c->miKLineReqCount < 0) {
             c->KLineReqFinished[B] = true;
         }
@@ -854,7 +829,7 @@ void TDataService::onKLine(const wire::Message& m)
         return;
     }
     c->KLineNums[B] = int(arr.size());
-    kLineFinish(c, A, B, last, kind, int(N));
+    kLineFinish(c, B, last, kind);
 }
 
 // ---------------------------------------------------------------------------
@@ -863,129 +838,12 @@ void TDataService::onKLine(const wire::Message& m)
 TKLineReqTpye TDataService::mUpdateLastKLine(TCommodity* c, int P)
 {
     if (!c) return krtBlock;
-    if (P > kDayPeriod) P = kDayPeriod;
-    if (P < 0 || P == 6) return krtBlock;
-    if (!c->KLineFirstReqFinished[P] || c->mbIsHalt() || c->msOpen() < kEps) return krtBlock;
-    const TTradeTime* tt = c->TradeTime();
-    const TExcInfo* exc = c->ExcInfo();
-    if (!tt || tt->mFrags.empty() || !exc) return krtBlock;
-    const auto& frags = tt->mFrags;
-
-    const TDateTime q = c->mTime();
-    const int qs = secondsOfDay(q);
-    const int qhm = qs / 3600 * 100 + qs / 60 % 60;
-    const bool inside = slotOfTime(*tt, uint8_t(qs / 3600), uint8_t(qs / 60 % 60), uint8_t(qs % 60)) >= 0;
-    bool preOpen = false;
-    if (!inside) {
-        const TCommodityType t = c->meCommType();
-        const bool mainMarket = exc->mwPrefix == wire::kPrefixSH || exc->mwPrefix == wire::kPrefixSZ;
-        if (!(mainMarket && (t == ctINDEX || t == ctSTOCK))) return krtBlock;
-        if (const std::optional<TZSSettings> zs = FDocs->mReadZSSettings()) {
-            const int auctionEnd = zs->mwAuctionEnd;
-            if (qhm < auctionEnd || qhm > frags.front().mwOpen) return krtBlock;
-            preOpen = true;
-        }
-    }
-    const TDateTime D = exc->mcDate ? dateSerial(exc->mcDate) : std::floor(q);
-    auto& arr = c->mpKLineArys[P];
-    bool append = false;
-    TDateTime stamp = 0;
-
-    if (P == kDayPeriod) {
-        c->KLineLastVol[P] = 0;
-        c->KLineLastAmount[P] = 0;
-        if (!arr.empty() && std::floor(arr.back().mTime) == D) {
-            append = false;
-        } else {
-            append = true;
-            stamp = D + 8.0 / 24.0;
-        }
-    } else {
-        const double period = kPeriodMinutes[P] / 1440.0;
-        if (arr.empty()) {
-            if (!preOpen) {
-                mAskKLineInfo(c->mstrFullCode(), P, 0, krtCmdtChange, -20, -1);
-                return krtBlock;
-            }
-            append = true;
-            stamp = D + hhmmToDays(frags.front().mwOpen) + period;
-        } else {
-            TDateTime f = arr.back().mTime;
-            if (f >= q) {
-                append = false;
-            } else if (preOpen) {
-                append = true;
-                stamp = D + hhmmToDays(frags.front().mwOpen) + period;
-            } else {
-                const int lhm = hhmmOf(f);
-                for (size_t i = 0; i + 1 < frags.size(); ++i) {
-                    if (qhm > frags[i].mwClose && qhm < frags[i + 1].mwOpen) return krtBlock;
-                    if (lhm >= frags[i].mwClose && lhm < frags[i + 1].mwOpen) f = D + hhmmToDays(frags[i + 1].mwOpen);
-                }
-                if (qhm > frags.back().mwClose) return krtBlock;
-                if (q > f + 1e-9) {
-                    append = true;
-                    if (P == 0 || q - f <= period + 1e-9) {
-                        stamp = f + period;
-                    } else {
-                        // A stretch without trades: the end of the interval
-                        // the quote falls in.
-                        stamp = f + std::ceil((q - f) / period - 1e-9) * period;
-                    }
-                } else {
-                    append = false;
-                }
-            }
-        }
-    }
-
-    const float nw = c->msNew();
-    if (append) {
-        TKLineInfo b;
-        b.mTime = stamp;
-        b.msHigh = -2147483648.0f;
-        b.msLow = 2147483648.0f;
-        if (P == kDayPeriod) {
-            b.msOpen = c->msOpen();
-            b.msHigh = nw - c->msHigh() > kEps ? nw : c->msHigh();
-            b.msLow = c->msLow() - nw > kEps ? nw : c->msLow();
-            b.mi64Volume = c->mi64Volume();
-            b.mi64Amount = c->mi64Amount();
-        } else {
-            b.msOpen = b.msHigh = b.msLow = nw;
-            b.mi64Volume = std::max<int64_t>(0, c->mi64Volume() - c->KLineLastVol[P]);
-            b.mi64Amount = std::max<int64_t>(0, c->mi64Amount() - c->KLineLastAmount[P]);
-            c->KLineLastVol[P] = c->mi64Volume();
-            c->KLineLastAmount[P] = c->mi64Amount();
-        }
-        b.msClose = nw;
-        arr.push_back(b);
-    } else {
-        TKLineInfo& b = arr.back();
-        if (P == kDayPeriod) {
-            if (b.msHigh <= kEps || c->msHigh() - b.msHigh > kEps) b.msHigh = c->msHigh();
-            if (b.msLow <= kEps || c->msLow() - b.msLow < kEps) b.msLow = c->msLow();
-            b.mi64Volume = c->mi64Volume() + c->KLineLastVol[P];
-            b.mi64Amount = c->mi64Amount() + c->KLineLastAmount[P];
-        } else {
-            if (b.msHigh <= kEps || nw - b.msHigh > kEps) b.msHigh = nw;
-            if (b.msLow <= kEps || nw - b.msLow < kEps) b.msLow = nw;
-            if (c->mi64Volume() > c->KLineLastVol[P]) {
-                b.mi64Volume = c->mi64Volume() - c->KLineLastVol[P];
-                b.mi64Amount = c->mi64Amount() - c->KLineLastAmount[P];
-            }
-        }
-        b.msClose = nw;
-    }
-    TKLineInfo& b = arr.back();
-    if (b.mi64Volume != 0 && c->mwVolUnit() != 0)
-        b.msAvg = float(double(b.mi64Amount) / (double(b.mi64Volume) * c->mwVolUnit()));
-    else
-        b.msAvg = (b.msHigh + b.msLow) / 2;
-    b.mcOpenInterest = c->mcOpenInterest();
-    b.msSettlePrice = c->msSettlePrice();
-    c->KLineNums[P] = int(arr.size());
-    return append ? krtDynaAdd : krtDynaOver;
+    const std::optional<TZSSettings> zs = FDocs->mReadZSSettings();
+    const int auctionEnd = zs ? int(zs->mwAuctionEnd) : kline::kNoAuctionEnd;
+    bool needsHistory = false;
+    const TKLineReqTpye kind = kline::updateLastBar(*c, P, auctionEnd, needsHistory);
+    if (needsHistory) mAskKLineInfo(c->mstrFullCode(), P, 0, krtCmdtChange, -20, -1);
+    return kind;
 }
 
 // ---------------------------------------------------------------------------
@@ -994,15 +852,7 @@ TKLineReqTpye TDataService::mUpdateLastKLine(TCommodity* c, int P)
 int TDataService::mCalcTradeType(bool AIsIner, int64_t AVol, int64_t AOpenInterest, int64_t APreInterest,
                                  int64_t& AOpen, int64_t& AEven)
 {
-    const int64_t d = AOpenInterest - APreInterest;
-    if (AVol < d) return 0;
-    AOpen = (d + AVol) / 2;   // C++ division truncates toward zero
-    AEven = AVol - AOpen;
-    if (AOpen == 0 && AEven > 0) return 6;
-    if (AOpen > 0 && AEven == 0) return 5;
-    if (AEven < AOpen) return AIsIner ? 3 : 1;
-    if (AOpen < AEven) return AIsIner ? 2 : 4;
-    return AIsIner ? 8 : 7;
+    return kline::calcTradeType(AIsIner, AVol, AOpenInterest, APreInterest, AOpen, AEven);
 }
 
 void TDataService::mAskCJMX(const QString& ACode, uint32_t APos, uint32_t ANum, uint8_t ARegType)

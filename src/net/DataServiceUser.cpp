@@ -2,7 +2,7 @@
 // default groups, and the version-checked synchronisation with the server.
 #include "net/DataService.h"
 
-#include "net/ConfigDocsXml.h"
+#include "model/ConfigDocsXml.h"
 
 #include <QDomDocument>
 #include <QDomElement>

@@ -2,7 +2,7 @@
 
 #include "model/CommandManager.h"
 #include "model/SecurityRegistry.h"
-#include "shell/dialogs/QxFonts.h"
+#include "shell/frames/QxFonts.h"
 
 #include <QLineEdit>
 #include <QMouseEvent>

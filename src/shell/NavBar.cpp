@@ -1,5 +1,6 @@
 #include "shell/NavBar.h"
 
+#include "model/VelupUtils.h"
 #include "shell/frames/QxFonts.h"
 
 #include <QDomElement>
@@ -70,12 +71,6 @@ bool parseItem(const QDomElement& e, TNavItem& item)
 
 }  // namespace
 
-QColor DelphiColor(int value)
-{
-    const uint32_t v = uint32_t(value);
-    return QColor(int(v & 0xFF), int(v >> 8 & 0xFF), int(v >> 16 & 0xFF));
-}
-
 QList<TNavButtonCfg> ParseNavigate(const QDomElement& root)
 {
     QList<TNavButtonCfg> out;
@@ -90,12 +85,12 @@ QList<TNavButtonCfg> ParseNavigate(const QDomElement& root)
         const int color = e.attribute(QStringLiteral("Color")).toInt(&ok);
         if (ok) {
             b.mbHasColor = true;
-            b.mColor = DelphiColor(color);
+            b.mColor = TColorToQColor(TColor(color));
         }
         const int selColor = e.attribute(QStringLiteral("SelectedColor")).toInt(&ok);
         if (ok) {
             b.mbHasSelectedColor = true;
-            b.mSelectedColor = DelphiColor(selColor);
+            b.mSelectedColor = TColorToQColor(TColor(selColor));
         }
         for (QDomElement c = e.firstChildElement(); !c.isNull(); c = c.nextSiblingElement()) {
             TNavItem item;

@@ -5,7 +5,6 @@
 //
 // API
 //   ParseNavigate(root)     the buttons of "Navigate" under the document root
-//   DelphiColor(value)      a 0xBBGGRR colour number as a QColor
 //   TNavBar                 the widget; every click comes out as
 //                           actionRequested(actionIndex, tag, control)
 #pragma once
@@ -68,7 +67,6 @@ struct TNavButtonCfg {
 // unknown "Type" are skipped with a warning; numbers that do not parse read
 // as their defaults.
 QList<TNavButtonCfg> ParseNavigate(const QDomElement& root);
-QColor DelphiColor(int value);
 
 class TNavBar : public QWidget {
     Q_OBJECT

@@ -59,6 +59,22 @@ TEST(VelupUtilsText, IntegerUnits)
         EXPECT_EQ(TVelupUtils::IntToUnitStr(c.v), QString::fromUtf8(c.text)) << c.v;
 }
 
+TEST(VelupUtilsText, ClockAndSignedPercentTexts)
+{
+    EXPECT_EQ(TVelupUtils::HhmmText(930), QStringLiteral("09:30"));
+    EXPECT_EQ(TVelupUtils::HhmmText(0), QStringLiteral("00:00"));
+    EXPECT_EQ(TVelupUtils::HhmmText(1500), QStringLiteral("15:00"));
+    EXPECT_EQ(TVelupUtils::HhmmText(-1), QString());
+    const struct { double pct; const char* text; } cases[] = {
+        {1.254, "+1.25%"}, {-0.5, "-0.50%"}, {0, "0.00%"},
+        // Inside the tolerance: no sign, and never "-0.00%".
+        {-1e-7, "0.00%"}, {1e-7, "0.00%"},
+        {-0.001, "-0.00%"},   // a real fall keeps its sign
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(TVelupUtils::SignedPercentText(c.pct), QString::fromUtf8(c.text)) << c.pct;
+}
+
 TEST(VelupUtilsText, Int64UnitsKeepTheSign)
 {
     const struct { qint64 v; const char* text; } cases[] = {

@@ -3,7 +3,7 @@
 #include "ConfigDocsTestUtil.h"
 
 #include "net/ConfigDocs.h"
-#include "net/ConfigDocsXml.h"
+#include "model/ConfigDocsXml.h"
 
 #include <gtest/gtest.h>
 

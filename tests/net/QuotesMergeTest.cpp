@@ -439,30 +439,6 @@ TEST_F(LiveBar, AHaltedSecurityOrOneWithoutOpenGetsNoUpdate)
 
 // --- trade details ------------------------------------------------------------------------
 
-TEST(CalcTradeType, OpenAndCloseSplit)
-{
-    struct Case { bool iner; int64_t vol, oi, pre; int result; int64_t open, even; };
-    const Case cases[] = {
-        {false, 10, 110, 100, 5, 10, 0},   // all opening
-        {false, 10, 90, 100, 6, 0, 10},    // all closing
-        {true, 10, 104, 100, 3, 7, 3},
-        {false, 10, 104, 100, 1, 7, 3},
-        {true, 10, 96, 100, 2, 3, 7},
-        {false, 10, 96, 100, 4, 3, 7},
-        {true, 10, 100, 100, 8, 5, 5},
-        {false, 10, 100, 100, 7, 5, 5},
-        {false, 5, 120, 100, 0, -1, -1},   // volume below the change
-        {false, 9, 96, 100, 4, 2, 7},      // (−4 + 9) / 2 truncates to 2
-    };
-    for (const Case& k : cases) {
-        int64_t open = -1, even = -1;
-        EXPECT_EQ(TDataService::mCalcTradeType(k.iner, k.vol, k.oi, k.pre, open, even), k.result)
-            << k.vol << " " << k.oi - k.pre;
-        EXPECT_EQ(open, k.open);
-        EXPECT_EQ(even, k.even);
-    }
-}
-
 TEST_F(QuotesMerge, TradeDetailsAppendAndFinishOnTheLastPacket)
 {
     ds->mAskDynaInfo(utCJMX, QStringList{"SH600000"}, false);

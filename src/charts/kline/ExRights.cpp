@@ -1,6 +1,6 @@
 #include "charts/kline/ExRights.h"
 
-#include "charts/kline/KLinePeriod.h"
+#include "model/KLinePeriod.h"
 #include "model/Commodity.h"
 #include "model/KLineBuild.h"
 
@@ -35,9 +35,7 @@ void apply(TKLineInfo& b, const Factor& f)
 
 TDateTime dateFromYmd(uint32_t ymd)
 {
-    const QDate d(int(ymd / 10000), int(ymd / 100 % 100), int(ymd % 100));
-    if (!d.isValid()) return 0;
-    return TDateTime(QDate(1899, 12, 30).daysTo(d));
+    return daySerialOfDate(QDate(int(ymd / 10000), int(ymd / 100 % 100), int(ymd % 100)));
 }
 
 int adjustBars(std::vector<TKLineInfo>& bars, std::vector<TPower>& powers, TCQType mode, uint32_t marketDate)

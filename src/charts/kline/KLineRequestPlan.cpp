@@ -1,6 +1,6 @@
 #include "charts/kline/KLineRequestPlan.h"
 
-#include "charts/kline/KLinePeriod.h"
+#include "model/KLinePeriod.h"
 #include "model/Commodity.h"
 
 #include <algorithm>

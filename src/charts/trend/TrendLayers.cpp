@@ -512,9 +512,7 @@ void TQxTitleGraphic::DoDraw()
             const QRgb col = TTrendGraphics::kOverlayColors[s];
             x += text(g, box(x, 400), kMarks[s] + o->mstrName(), col) + 4;
             const double pct = o->msRisePercent();
-            const QString ps = pct > kTiny ? QString::asprintf("+%.2f%%", pct)
-                             : pct < -kTiny ? QString::asprintf("-%.2f%%", -pct) : QString::asprintf("%.2f%%", pct);
-            x += text(g, box(x, 200), ps, upDown(pct)) + 12;
+            x += text(g, box(x, 200), TVelupUtils::SignedPercentText(pct), upDown(pct)) + 12;
         }
     } else if (t.mOwerFrameStyle == fsSmall) {
         g->setFont(t.mNumFont(10));
@@ -626,7 +624,7 @@ void TQxTimeGraphic::DoDraw()
     g->drawLine(0, 0, W - 1, 0);
     const double tl = t.mCenterTrendRect.left() - FRect.left();
     const int n = int(t.mTimeMarks.size());
-    auto label = [](int hhmm) { return QString::asprintf("%2.2d:%2.2d", hhmm / 100, hhmm % 100); };
+    const auto label = &TVelupUtils::HhmmText;
 
     if (t.mOwerFrameStyle == fsSmall || t.mOwerFrameStyle == fsHistory) {
         if (c.miTimeCount < c.miMinDays || c.MinAry.empty() || c.miTimeCount <= 0 || n == 0) return;
@@ -670,7 +668,7 @@ void TQxTimeGraphic::DoDraw()
         for (int d = 0; d < days; ++d) {
             const int idx = shownFrom + d;
             if (idx >= int(c.MinTimes.size())) break;
-            const QDate date = QDate(1899, 12, 30).addDays(qint64(c.MinTimes[size_t(idx)]));
+            const QDate date = dateOfDaySerial(c.MinTimes[size_t(idx)]);
             QString s = QString::asprintf("%2.2d/%2.2d", date.month(), date.day());
             if (d == 0) s += QStringLiteral("(%1)").arg(TVelupUtils::GetWeekInfo(date));
             const double x = tl + 1 + d * (t.miTotalMins + 1) * t.msMinWidth;
@@ -696,7 +694,7 @@ void TQxTimeGraphic::DoDraw()
         const TTimeMark& m = t.mTimeMarks[size_t(i)];
         QString s = label(m.mwTime);
         if (i == first && days == 1 && !t.mShowsAuction() && shownFrom < int(c.MinTimes.size())) {
-            const QDate date = QDate(1899, 12, 30).addDays(qint64(c.MinTimes[size_t(shownFrom)]));
+            const QDate date = dateOfDaySerial(c.MinTimes[size_t(shownFrom)]);
             if (date.isValid() && c.MinTimes[size_t(shownFrom)] > 0)
                 s = QString::asprintf("%2.2d/%2.2d ", date.month(), date.day()) + s;
         }

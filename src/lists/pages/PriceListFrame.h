@@ -55,7 +55,6 @@ public:
     void mBeforeFree() override;
     void OnFrameEnter() override;
     void DoResize() override;
-    void mAssignCommodity(TCommodity* Value) override;
     void mDispPriceList(const QList<TCommodity*>& CommList, uint16_t wReqID, uint16_t wTotalCnt, uint16_t wPos,
                         uint8_t byNum, int iSetIndex, int iTabIndex) override;
     void mDispFundInfo(TCommodity* ACommodity) override;
@@ -162,7 +161,7 @@ protected:
     void gridMousePress(Qt::MouseButton AButton, const QPoint& APos, const QPoint& AGlobal);
     void gridDoubleClick(const QPoint& APos);
     void gridMouseMove(const QPoint& APos, Qt::MouseButtons AButtons);
-    void gridMouseRelease(const QPoint& APos);
+    void gridMouseRelease();
     void gridKey(int AKey);
     void paintGrid(QPainter& APainter, const QRect& AExposed);
     void tabStripPress(const QPoint& APos, const QPoint& AGlobal);

@@ -8,7 +8,7 @@
 // of N securities has N + 1 grid rows. Server positions are 0-based.
 #pragma once
 
-#include "net/FieldDefs.h"
+#include "model/FieldDefs.h"
 #include "shell/frames/ShellTypes.h"
 
 #include <QList>

@@ -1,7 +1,7 @@
 #include "lists/widgets/QxListView.h"
 
 #include "model/VelupUtils.h"
-#include "net/FieldDefs.h"
+#include "model/FieldDefs.h"
 #include "shell/frames/QxFonts.h"
 
 #include <QFontMetrics>

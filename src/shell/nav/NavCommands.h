@@ -13,7 +13,7 @@
 //   ChooseTab(...)               the tab a navigation takes, adds or is refused
 #pragma once
 
-#include "net/FieldDefs.h"
+#include "model/FieldDefs.h"
 #include "shell/frames/ShellTypes.h"
 
 #include <QList>

@@ -10,7 +10,7 @@
 //                          one adds the step, back/forward only move
 #pragma once
 
-#include "net/FieldDefs.h"
+#include "model/FieldDefs.h"
 #include "shell/frames/ShellTypes.h"
 
 #include <QList>

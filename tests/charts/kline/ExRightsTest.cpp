@@ -1,7 +1,7 @@
 // Ex-rights adjustment of a private copy of the bars, and week/month bars
 // of adjusted day bars.
 #include "charts/kline/ExRights.h"
-#include "charts/kline/KLinePeriod.h"
+#include "model/KLinePeriod.h"
 #include "model/Commodity.h"
 #include "model/KLineBuild.h"
 

@@ -3,6 +3,7 @@
 // from the formula definitions), the catalogue file, validity states and
 // the faults of long histories, index-level deviations and zero divisors.
 #include "charts/kline/indicators/ZBInterface.h"
+#include "model/VelupUtils.h"
 
 #include "IndicatorExpected.h"
 
@@ -417,7 +418,7 @@ TEST(IndicatorCatalogue, BadDocumentsAreRefused)
     // The entry with a number that does not read and the nameless one are dropped.
     ASSERT_EQ(z.count(), 1);
     EXPECT_EQ(z.at(0)->maValColor[0], 0x0000FFFFu);
-    EXPECT_EQ(indColorToRgb(z.at(0)->maValColor[0]), 0xFFFF00u);
+    EXPECT_EQ(TVelupUtils::TColorToRgb(z.at(0)->maValColor[0]), 0xFFFFFF00u);
 
     EXPECT_FALSE(z.mReadXMLText("<indicator><inds>", &error));
     EXPECT_FALSE(z.mReadXMLText("<indicator/>", &error));

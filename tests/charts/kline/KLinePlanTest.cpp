@@ -1,6 +1,6 @@
 // Period codes and the K-line request plan: what is asked for which state of
 // the bars, and what the view does with each answer kind.
-#include "charts/kline/KLinePeriod.h"
+#include "model/KLinePeriod.h"
 #include "charts/kline/KLineRequestPlan.h"
 
 #include <gtest/gtest.h>

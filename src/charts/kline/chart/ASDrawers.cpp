@@ -2,7 +2,7 @@
 // pixels, batched per colour so that thousands of bars stay cheap.
 #include "charts/kline/chart/AnalysisGraphics.h"
 
-#include "charts/kline/KLinePeriod.h"
+#include "model/KLinePeriod.h"
 #include "model/Commodity.h"
 #include "model/VelupUtils.h"
 
@@ -342,10 +342,7 @@ void TQxKLineDrawer::mTitle(const TAnalysisGraphics& APane, int ABar, std::vecto
     const double pc = (*own)[size_t(j - 1)].msClose, cl = (*own)[size_t(j)].msClose;
     if (pc == 0) return;
     const double pct = (cl - pc) / pc * 100.0;
-    const QString t = pct > kTiny ? QString::asprintf("+%.2f%%", pct)
-                      : pct < -kTiny ? QString::asprintf("-%.2f%%", -pct)
-                                     : QString::asprintf("%.2f%%", 0.0);
-    AOut.push_back({t + QLatin1Char(' '), TVelupUtils::GetUpDownGPColor(pct)});
+    AOut.push_back({TVelupUtils::SignedPercentText(pct) + QLatin1Char(' '), TVelupUtils::GetUpDownGPColor(pct)});
 }
 
 // --- indicators ---------------------------------------------------------------------
@@ -447,7 +444,7 @@ void TQxCommIndDrawer::mDraw(QPainter& g, const TAnalysisGraphics& APane) const
     for (int l = 0; l < FResult.lineCount(); ++l) {
         const TDrawStyle st = FInd->maValDrawStyle[size_t(l)];
         if (st == dsNoDraw) continue;
-        const QRgb colour = 0xFF000000u | indColorToRgb(FInd->maValColor[size_t(l)]);
+        const QRgb colour = TVelupUtils::TColorToRgb(FInd->maValColor[size_t(l)]);
         const int weight = std::max<int>(1, FInd->maValLineWeight[size_t(l)]);
         const auto& vals = FResult.maRetVal[size_t(l)];
         const int end = std::min(n, int(vals.size()) - first);
@@ -623,7 +620,7 @@ void TQxCommIndDrawer::mTitle(const TAnalysisGraphics&, int ABar, std::vector<TA
     if (!FInd || ABar < 0) return;
     for (int l = 0; l < FResult.lineCount() && l < FInd->mbyValCount; ++l) {
         if (ABar >= int(FResult.maRetVal[size_t(l)].size()) || !okAt(FResult, l, ABar)) continue;
-        const QRgb colour = 0xFF000000u | indColorToRgb(FInd->maValColor[size_t(l)]);
+        const QRgb colour = TVelupUtils::TColorToRgb(FInd->maValColor[size_t(l)]);
         AOut.push_back({FInd->maVal[size_t(l)].name + QLatin1Char(':') + kchart::valueText(FResult.value(l, ABar)) + QLatin1Char(' '),
                         colour});
     }

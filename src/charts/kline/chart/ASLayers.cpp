@@ -4,7 +4,7 @@
 #include "charts/kline/chart/AnalysisGraphics.h"
 
 #include "charts/kline/ExRights.h"
-#include "charts/kline/KLinePeriod.h"
+#include "model/KLinePeriod.h"
 #include "model/Commodity.h"
 #include "model/VelupUtils.h"
 
@@ -29,7 +29,7 @@ int ri(double v) { return int(std::lround(v)); }
 
 int64_t dayOf(TDateTime t) { return int64_t(std::floor(t + 1e-9)); }
 
-QDate dateOf(TDateTime t) { return QDate(1899, 12, 30).addDays(dayOf(t)); }
+QDate dateOf(TDateTime t) { return dateOfDaySerial(t); }
 
 // Switches a layer's painter back to pane pixels for the scope.
 struct PaneSpace {

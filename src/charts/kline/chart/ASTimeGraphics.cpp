@@ -1,6 +1,6 @@
 #include "charts/kline/chart/ASTimeGraphics.h"
 
-#include "charts/kline/KLinePeriod.h"
+#include "model/KLinePeriod.h"
 #include "charts/kline/chart/AnalysisGraphics.h"
 
 #include <QDate>
@@ -20,7 +20,7 @@ Stamp stampOf(TDateTime t)
 {
     if (!std::isfinite(t) || std::abs(t) > 3e6) return {0, 0, 0, 0, 0};   // no date
     const double day = std::floor(t + 1e-9);
-    const QDate d = QDate(1899, 12, 30).addDays(int64_t(day));
+    const QDate d = dateOfDaySerial(day);
     const int mins = int(std::lround((t - day) * 1440.0)) % 1440;
     return {d.year(), d.month(), d.day(), mins / 60, mins % 60};
 }

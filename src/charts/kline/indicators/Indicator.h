@@ -74,8 +74,3 @@ struct TIndicator {
     }
 };
 
-// Red, green and blue of a TColor.
-inline uint32_t indColorToRgb(uint32_t c)
-{
-    return ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF);
-}

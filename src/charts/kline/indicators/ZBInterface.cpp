@@ -1,7 +1,7 @@
 #include "charts/kline/indicators/ZBInterface.h"
 
 #include "charts/kline/indicators/IndFormulas.h"
-#include "net/ConfigDocsXml.h"
+#include "model/ConfigDocsXml.h"
 
 #include <QCoreApplication>
 #include <QDomDocument>

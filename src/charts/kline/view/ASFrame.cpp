@@ -1,6 +1,6 @@
 #include "charts/kline/view/ASFrame.h"
 
-#include "charts/kline/KLinePeriod.h"
+#include "model/KLinePeriod.h"
 #include "charts/kline/view/KLineGraphicsFrame.h"
 #include "charts/kline/KLineRequestPlan.h"
 #include "model/Commodity.h"

@@ -2,7 +2,7 @@
 // the answers of the data service and the requests for older bars.
 #include "charts/kline/view/KLineGraphicsFrame.h"
 
-#include "charts/kline/KLinePeriod.h"
+#include "model/KLinePeriod.h"
 #include "charts/kline/view/ASButtonsControl.h"
 #include "charts/kline/view/KLineFrameShared.h"
 #include "charts/kline/view/KLineViewParts.h"

@@ -2,7 +2,7 @@
 // (KLineGraphicsFrame.cpp and KLineFrame*.cpp); not for other users.
 #pragma once
 
-#include "charts/kline/KLinePeriod.h"
+#include "model/KLinePeriod.h"
 #include "charts/kline/ExRights.h"
 
 #include <QColor>

@@ -6,7 +6,7 @@
 // KLineFrameSettings.cpp (settings and indicators).
 #include "charts/kline/view/KLineGraphicsFrame.h"
 
-#include "charts/kline/KLinePeriod.h"
+#include "model/KLinePeriod.h"
 #include "charts/kline/indicators/ZBInterface.h"
 #include "charts/kline/view/ASButtonsControl.h"
 #include "charts/kline/view/KLineFrameShared.h"

@@ -18,7 +18,7 @@
 #pragma once
 
 #include "charts/kline/ExRights.h"
-#include "charts/kline/KLinePeriod.h"
+#include "model/KLinePeriod.h"
 #include "charts/kline/chart/ASGeometry.h"
 #include "charts/kline/chart/ASTimeGraphics.h"
 #include "charts/kline/chart/AnalysisGraphics.h"

@@ -1,6 +1,6 @@
 #include "charts/kline/view/KLineViewLogic.h"
 
-#include "charts/kline/KLinePeriod.h"
+#include "model/KLinePeriod.h"
 
 #include <QDate>
 #include <QSettings>
@@ -13,9 +13,7 @@ namespace kview {
 
 namespace {
 
-const QDate kDayZero(1899, 12, 30);
-
-QDate dateOf(TDateTime t) { return kDayZero.addDays(qint64(std::floor(t))); }
+QDate dateOf(TDateTime t) { return dateOfDaySerial(t); }
 QTime timeOf(TDateTime t)
 {
     const double frac = t - std::floor(t);

@@ -1,6 +1,6 @@
 #include "charts/kline/view/KLineViewParts.h"
 
-#include "charts/kline/KLinePeriod.h"
+#include "model/KLinePeriod.h"
 #include "charts/kline/chart/ASTimeGraphics.h"
 #include "charts/kline/chart/AnalysisGraphics.h"
 #include "charts/kline/view/KLineGraphicsFrame.h"

@@ -2,6 +2,7 @@
 
 #include "charts/trend/view/TrendInfoGraphics.h"
 #include "model/Commodity.h"
+#include "model/VelupUtils.h"
 #include "net/ConfigDocs.h"
 #include "net/DataService.h"
 #include "shell/dialogs/QxDialogs.h"
@@ -30,10 +31,6 @@ const QStringList kPeriodCaptions = {QStringLiteral("分时图"), QStringLiteral
                                      QStringLiteral("240分钟"), QStringLiteral("日线"),  QStringLiteral("周线"),
                                      QStringLiteral("月线"),   QStringLiteral("季线"),   QStringLiteral("年线")};
 
-QString clockText(int hhmm)
-{
-    return hhmm < 0 ? QString() : QString::asprintf("%2.2d:%2.2d", hhmm / 100, hhmm % 100);
-}
 
 QLabel* makeLabel(QWidget* parent, const QString& text)
 {
@@ -794,7 +791,7 @@ void TTrendGraphicsFrame::setCrossAt(int AMinuteOffset, double AY)
     shpV->move(x, shpV->y());
     shpH->move(shpH->x(), int(std::lround(AY)));
     const int abs = t.mOriginPoint() + AMinuteOffset;
-    pnlBottom->setText(t.mpTradeTime ? clockText(trend::minuteToClock(*t.mpTradeTime, abs % (t.miTotalMins + 1)))
+    pnlBottom->setText(t.mpTradeTime ? TVelupUtils::HhmmText(trend::minuteToClock(*t.mpTradeTime, abs % (t.miTotalMins + 1)))
                                      : QString());
     const bool changed = abs != miMinIndex;
     miMinIndex = abs;

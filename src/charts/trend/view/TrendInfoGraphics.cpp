@@ -17,7 +17,7 @@ constexpr QRgb kAvg = 0xFFC0C000;
 QString clockText(int hhmm)
 {
     if (hhmm < 0) return QStringLiteral("--");
-    return QString::asprintf("%2.2d:%2.2d", hhmm / 100, hhmm % 100);
+    return TVelupUtils::HhmmText(hhmm);
 }
 
 bool isMainIndex(const TCommodity& c)

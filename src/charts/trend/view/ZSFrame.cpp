@@ -1,6 +1,6 @@
 #include "charts/trend/view/ZSFrame.h"
 
-#include "charts/kline/KLinePeriod.h"
+#include "model/KLinePeriod.h"
 #include "charts/trend/view/TrendGraphicsFrame.h"
 #include "model/Commodity.h"
 #include "model/TradeTime.h"

@@ -4,7 +4,7 @@
 #include "charts/kline/chart/AnalysisGraphics.h"
 
 #include "charts/kline/ExRights.h"
-#include "charts/kline/KLinePeriod.h"
+#include "model/KLinePeriod.h"
 #include "charts/kline/indicators/ZBInterface.h"
 #include "model/Commodity.h"
 

@@ -1,4 +1,4 @@
-#include "charts/kline/KLinePeriod.h"
+#include "model/KLinePeriod.h"
 
 namespace kline {
 

@@ -16,10 +16,18 @@ constexpr int kPeriodUnused = 6;
 constexpr int kPeriodDay = 7;
 constexpr int kPeriodWeek = 8;
 constexpr int kPeriodMonth = 9;
+// One bar array per code, the unused one included.
+constexpr int kPeriodCount = kPeriodMonth + 1;
 
 // Codes below the day are intraday periods.
 constexpr bool isIntradayPeriod(int code) { return code >= 0 && code < kPeriodDay; }
 constexpr bool isValidPeriod(int code) { return code >= 0 && code <= kPeriodMonth && code != kPeriodUnused; }
+// Minutes of one bar of an intraday period; 0 for the others.
+constexpr int periodMinutes(int code)
+{
+    constexpr int kMinutes[] = {1, 5, 15, 30, 60, 240};
+    return code >= 0 && code <= kPeriod240Min ? kMinutes[code] : 0;
+}
 
 // Caption ("日线"); empty for an unknown code.
 QString periodCaption(int code);

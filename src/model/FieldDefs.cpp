@@ -1,6 +1,6 @@
-#include "net/FieldDefs.h"
+#include "model/FieldDefs.h"
 
-#include "net/ConfigDocsXml.h"
+#include "model/ConfigDocsXml.h"
 
 #include <QLoggingCategory>
 

@@ -1,4 +1,4 @@
-// The DOM helpers of the configuration readers and writers (the one set):
+// The DOM helpers of the XML configuration readers and writers (the one set):
 // attribute values as numbers and Booleans, child elements by name.
 #pragma once
 

@@ -1,0 +1,223 @@
+// Painting of the price list: the header with its sort marker, the rows
+// from their worked-out cells, the tab strip and the horizontal track. Texts
+// are drawn once into images and copied afterwards.
+#include "lists/pages/PriceListFrame.h"
+
+#include "lists/pages/PriceListSurfaces.h"
+#include "model/VelupUtils.h"
+#include "shell/frames/QxFonts.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QPolygon>
+#include <QVarLengthArray>
+
+#include <algorithm>
+#include <cmath>
+
+using namespace plpage;
+using namespace plview;
+
+namespace {
+
+bool leftAligned(TFieldID AID)
+{
+    return AID == fidName || AID == fidCode || AID == fidSSHY || AID == fidLZG || AID == fidZDFB;
+}
+
+// A stand-in drawn when an image of the "Img" folder is missing.
+QPixmap fallbackIcon(const QString& AName)
+{
+    QPixmap pm(16, 16);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    if (AName.startsWith(QLatin1String("Arrow"))) {
+        const bool down = AName.contains(QLatin1String("Down"));
+        QPolygon tri;
+        if (down) tri << QPoint(3, 5) << QPoint(13, 5) << QPoint(8, 11);
+        else tri << QPoint(3, 11) << QPoint(13, 11) << QPoint(8, 5);
+        p.setPen(Qt::NoPen);
+        p.setBrush(down ? QColor(0x38, 0xE3, 0x64) : QColor(0xFF, 0x55, 0x55));
+        p.drawPolygon(tri);
+        return pm;
+    }
+    if (AName.startsWith(QLatin1String("TabTri"))) {
+        QPolygon tri;
+        tri << QPoint(4, 6) << QPoint(12, 6) << QPoint(8, 11);
+        p.setPen(Qt::NoPen);
+        p.setBrush(AName.contains(QLatin1String("Sel")) ? kTabSelText : kTabText);
+        p.drawPolygon(tri);
+        return pm;
+    }
+    QString glyph;
+    QColor colour(0xED, 0xB4, 0x2F);
+    if (AName == QLatin1String("Star.ico")) glyph = QStringLiteral("★");
+    else if (AName == QLatin1String("DoubleArrow.ico")) glyph = QStringLiteral("»");
+    else if (AName == QLatin1String("Bell.ico")) glyph = QStringLiteral("♪");
+    else if (AName == QLatin1String("Pen.ico")) glyph = QStringLiteral("✎");
+    else if (AName == QLatin1String("CheckBoxChecked_16.ico")) glyph = QStringLiteral("☑");
+    else if (AName == QLatin1String("CheckBox_16.ico")) glyph = QStringLiteral("☐");
+    else if (AName.size() == 5 && AName[0].isDigit()) glyph = AName.left(1);
+    if (glyph.isEmpty()) return pm;
+    QFont f = qxfont::pixelFont(QStringLiteral("宋体"), 13);
+    p.setFont(f);
+    p.setPen(colour);
+    p.drawText(QRect(0, 0, 16, 16), Qt::AlignCenter, glyph);
+    return pm;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Painting
+
+const QPixmap& TPriceListFrame::icon(const QString& AName)
+{
+    auto it = mIcons.constFind(AName);
+    if (it != mIcons.constEnd()) return *it;
+    QPixmap pm(TVelupUtils::GetImgPath() + AName);
+    if (pm.isNull()) pm = fallbackIcon(AName);
+    return *mIcons.insert(AName, pm);
+}
+
+// Texts are drawn once into small images: a repaint mostly shows texts
+// drawn before, and copying them is much faster than laying out glyphs.
+const QImage& TPriceListFrame::textImage(const QString& AText, const QFont& AFont, int AFontKey, uint32_t ARgb)
+{
+    QString key = AText;
+    key += QChar(0x1F);
+    key += QString::number(AFontKey);
+    key += QChar(0x1F);
+    key += QString::number(ARgb, 16);
+    auto it = mTextImages.constFind(key);
+    if (it != mTextImages.constEnd()) return *it;
+    if (mTextImages.size() >= 8192) mTextImages.clear();
+    const QFontMetricsF fm(AFont);
+    const int w = int(std::ceil(fm.horizontalAdvance(AText))) + 2;
+    const int h = int(std::ceil(fm.height())) + 1;
+    QImage img(std::max(1, w), std::max(1, h), QImage::Format_ARGB32_Premultiplied);
+    img.fill(Qt::transparent);
+    QPainter p(&img);
+    p.setFont(AFont);
+    p.setPen(QColor::fromRgb(ARgb));
+    p.drawText(QPointF(1, fm.ascent()), AText);
+    p.end();
+    return *mTextImages.insert(key, img);
+}
+
+void TPriceListFrame::paintGrid(QPainter& p, const QRect& AExposed)
+{
+    p.fillRect(AExposed, Qt::black);
+    const int gw = mGrid->width();
+    // Visible columns: the fixed ones, then those from the left column on.
+    struct Span { int col, x, w; };
+    QVarLengthArray<Span, 64> spans;
+    int x = 0;
+    for (int c = 0; c < mCols.size() && x < gw; ++c) {
+        if (c >= miFixedCols && c < miLeftCol) continue;
+        const int w = std::max(0, mCols[c].miWidth);
+        if (w > 0) spans.append({c, x, w});
+        x += w;
+    }
+    const bool sorted = meSortType != stNoSort;
+    // Header.
+    if (AExposed.top() < kHeaderHeight) {
+        for (const Span& s : spans) {
+            const QRect r(s.x, 0, s.w, kHeaderHeight);
+            if (!r.intersects(AExposed) || s.col >= mHeaders.size()) continue;
+            const TFieldHeader& h = mHeaders[s.col];
+            const QImage& img = textImage(h.mstrText, mHeaderFont, -1, 0xC0C0C0);
+            int tx = r.left() + (r.width() - img.width()) / 2;
+            int iconRoom = 0;
+            if (!h.mstrIcon.isEmpty()) {
+                const QPixmap& pm = icon(h.mstrIcon);
+                p.drawPixmap(r.left() + 2, r.top() + (r.height() - pm.height()) / 2, pm);
+                iconRoom = pm.width() + 2;
+                tx = std::max(tx, r.left() + iconRoom + 2);
+            }
+            if (sorted && s.col == miSortCol) {
+                const QPixmap& arrow = icon(meSortType == stDescend ? QStringLiteral("ArrowDown.bmp")
+                                                                    : QStringLiteral("ArrowUp.bmp"));
+                tx = std::max(r.left() + iconRoom, r.right() - arrow.width() - 1 - img.width());
+                p.drawPixmap(r.right() - arrow.width(), r.top() + (r.height() - arrow.height()) / 2, arrow);
+            }
+            p.save();
+            p.setClipRect(r);
+            const int ty = r.top() + (r.height() - img.height()) / 2;
+            p.drawImage(tx, ty, img);
+            if (sorted && s.col == miSortCol) {
+                p.setPen(kUnderline);
+                p.drawLine(tx, ty + img.height(), tx + img.width(), ty + img.height());
+            }
+            p.restore();
+        }
+    }
+    // Rows.
+    const int last = std::min(miRowCount - 1, miTopRow + miGridRowCapa);
+    for (int row = miTopRow; row <= last; ++row) {
+        const int y = kHeaderHeight + (row - miTopRow) * kRowHeight;
+        if (y >= AExposed.bottom() + 1) break;
+        if (y + kRowHeight <= AExposed.top()) continue;
+        ensureRow(row);
+        QVector<TCell>& cells = mRowCells[row - 1];
+        for (const Span& s : spans) {
+            const QRect r(s.x, y, s.w, kRowHeight);
+            if (!r.intersects(AExposed)) continue;
+            const uint32_t back = CellBackColor(s.col, row);
+            if (back != kCellBack) p.fillRect(r, QColor::fromRgb(back));
+            if (s.col >= cells.size()) continue;
+            TCell& cell = cells[s.col];
+            int left = r.left() + 2;
+            if (!cell.mstrIcon.isEmpty()) {
+                const QPixmap& pm = icon(cell.mstrIcon);
+                p.drawPixmap(r.left() + (cell.mstrText.isEmpty() ? (r.width() - pm.width()) / 2 : 2),
+                             r.top() + (r.height() - pm.height()) / 2, pm);
+                left += pm.width() + 2;
+            }
+            if (cell.mstrText.isEmpty()) continue;
+            if (cell.mImage.isNull()) cell.mImage = textImage(cell.mstrText, mColFonts[s.col], s.col, cell.miRgb);
+            const QImage& img = cell.mImage;
+            const TFieldID id = mCols[s.col].meID;
+            int tx;
+            if (id == fidXH) tx = r.left() + (r.width() - img.width()) / 2;
+            else if (leftAligned(id)) tx = left;
+            else tx = r.right() - 2 - img.width();
+            const int ty = r.top() + (r.height() - img.height()) / 2;
+            if (img.width() > r.width() - 2) {
+                p.save();
+                p.setClipRect(r);
+                p.drawImage(std::max(tx, r.left()), ty, img);
+                p.restore();
+            } else {
+                p.drawImage(tx, ty, img);
+            }
+        }
+    }
+}
+
+void TPriceListFrame::paintTabStrip(QPainter& p)
+{
+    p.fillRect(mStrip->rect(), Qt::black);
+    const QFont font = qxfont::pointFont(QStringLiteral("宋体"), 10);
+    p.setFont(font);
+    for (int i = 0; i < mClassTabs.size(); ++i) {
+        const TClassTab& t = mClassTabs[i];
+        const bool sel = i == miTabIndex;
+        p.fillRect(t.mRect, sel ? kTabSelBack : kTabBack);
+        p.setPen(sel ? kTabSelText : kTabText);
+        QRect text = t.mRect;
+        if (t.mbHasMenu) text.setRight(text.right() - 18);
+        p.drawText(text, Qt::AlignCenter, t.mLabel);
+        if (t.mbHasMenu) {
+            const QPixmap& tri = icon(sel ? QStringLiteral("TabTriSel.bmp") : QStringLiteral("TabTri.bmp"));
+            p.drawPixmap(t.mRect.right() - 5 - tri.width(), t.mRect.top() + (t.mRect.height() - tri.height()) / 2, tri);
+        }
+    }
+    // The horizontal track.
+    const QRect track(miHTrackLeft, 0, miHTrackWidth - 1, kStripHeight - 1);
+    p.setPen(kTrackEdge);
+    p.drawRect(track);
+    if (!mbHDragging) miHThumbLeft = HThumbLeft(miHTrackWidth, kHThumbWidth, miLeftCol, ColCount(), miFixedCols);
+    p.fillRect(QRect(miHTrackLeft + miHThumbLeft, 3, kHThumbWidth, kStripHeight - 7), kThumbColor);
+}
