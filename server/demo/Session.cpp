@@ -39,11 +39,17 @@ void putCountedField(QByteArray& b, QByteArrayView text, size_t field)
     w.countedField(text, field);
 }
 
+// The quote record; its Cardinal at offset 32 is the latest trade's volume
+// (现手), which the record type does not carry.
+constexpr size_t kDynaNewVolume = 32;
+
 void putDyna(QByteArray& b, const Market& m, int gid)
 {
     const qsizetype at = b.size();
     b.append(qsizetype(kDynaRecordSize), '\0');
-    encodeDyna(reinterpret_cast<uint8_t*>(b.data() + at), m.securities()[size_t(gid)].isIndex(), m.dynaRecord(gid));
+    uint8_t* p = reinterpret_cast<uint8_t*>(b.data() + at);
+    encodeDyna(p, m.securities()[size_t(gid)].isIndex(), m.dynaRecord(gid));
+    st32(p + kDynaNewVolume, uint32_t(std::min<int64_t>(m.quote(gid).lastVolume, 0xFFFFFFFF)));
 }
 
 void putSecDyna(QByteArray& b, const Market& m, int gid)
@@ -540,18 +546,26 @@ bool Session::plateMembers(const TCMDHEAD& head, QByteArrayView body, QByteArray
     if (!r.ok()) return false;
     const SetDef* d = market_.setById(setId);
     if (!d) return false;
+    const bool distribution = expandKind(head.m_nExpandInfo) == utZDFB;
     const std::vector<int>* members = &d->members;
     int plateKey = -1;
-    const Plate* p = nullptr;
     if (d->plateClass >= 0) {
-        p = market_.plateAt(d->plateClass, platePos);
+        const Plate* p = market_.plateAt(d->plateClass, platePos);
         if (!p) return false;
         members = &p->members;
         plateKey = platePos;
+    } else if (distribution) {
+        // In a set of indexes the position names an index: its members.
+        if (platePos >= d->members.size()) return false;
+        const Security& index = market_.securities()[size_t(d->members[platePos])];
+        if (!index.isIndex()) return false;
+        members = &index.members;
+        plateKey = platePos;
     }
     const std::vector<int>& order = sort_->sorted(market_, listKey(setId, plateKey), *members, sortField, desc != 0);
-    if (expandKind(head.m_nExpandInfo) == utZDFB) {
-        // Rise/fall distribution of a plate: members, rising, falling, leader.
+    if (distribution) {
+        // Rise/fall distribution of a plate or index: members, rising,
+        // falling, leader.
         int rise = 0, fall = 0;
         for (int g : *members) {
             const uint32_t px = market_.quote(g).last;

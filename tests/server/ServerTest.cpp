@@ -280,7 +280,7 @@ TEST_F(ServerTest, TodaysDayBarAgreesWithTrendTradesAndQuote)
         EXPECT_EQ(tr.minutes[0].m_price, today.m_open);
 
         ASSERT_TRUE(buildTradeDetailRequest(buf, makeExpand(utCJMX), 0xFFFFFFFFu, 0x80000001u, code));
-        int64_t vol = 0, amt = 0;
+        int64_t vol = 0, amt = 0, lastVolume = 0;
         uint32_t hi = 0, lo = 0xFFFFFFFFu, lastPrice = 0;
         client.send(buf);
         for (;;) {
@@ -293,6 +293,7 @@ TEST_F(ServerTest, TodaysDayBarAgreesWithTrendTradesAndQuote)
                 hi = std::max(hi, t.m_price);
                 lo = std::min(lo, t.m_price);
                 lastPrice = t.m_price;
+                lastVolume = t.m_volume;
             }
             if (!cj.morePackets) break;
         }
@@ -310,6 +311,9 @@ TEST_F(ServerTest, TodaysDayBarAgreesWithTrendTradesAndQuote)
         TDYNA_RECORD q;
         di.entries.decode(0, false, q);
         EXPECT_EQ(q.m_new, today.m_close);
+        // The record's Cardinal at 32 (after the entry's position byte, at
+        // 3 + 1 of the body) is the last trade's volume.
+        EXPECT_EQ(ld32(reinterpret_cast<const uint8_t*>(a.body.constData()) + 3 + 1 + 32), uint32_t(lastVolume));
         EXPECT_EQ(q.m_volume, unpackQty(packQty(today.m_volume)));
         EXPECT_LE(q.m_innerVolume, q.m_volume);
         EXPECT_LE(q.m_new, s.upLimit);
