@@ -77,6 +77,22 @@ void putPage(QByteArray& b, const Market& m, const std::vector<int>& order, uint
     for (size_t i = 0; i < n; ++i) putSecDyna(b, m, order[start + i]);
 }
 
+// Buy and sell order ratios of a day statistic (per mille, large to small).
+void putOrderRatios(QByteArray& b, const TSTKDayStat& st)
+{
+    for (uint16_t v : st.mBuyOrderRatios) put16(b, v);
+    for (uint16_t v : st.mSellOrderRatios) put16(b, v);
+}
+
+void putMarkers(QByteArray& b, const std::vector<TMINE_RECORD>& markers)
+{
+    for (const TMINE_RECORD& mk : markers) {
+        const qsizetype at = b.size();
+        b.append(qsizetype(kMineRecordSize), '\0');
+        encodeMine(reinterpret_cast<uint8_t*>(b.data() + at), mk);
+    }
+}
+
 uint64_t listKey(uint32_t setId, int plate) { return (uint64_t(setId) << 20) ^ uint64_t(plate + 1); }
 
 }  // namespace
@@ -337,8 +353,7 @@ bool Session::marketDayStats(const TCMDHEAD&, QByteArrayView body, QByteArray& o
         put16(recs, s.id);
         put32(recs, yyyymmdd(market_.today()));
         put16(recs, 0);
-        for (uint16_t v : st.mBuyOrderRatios) put16(recs, v);
-        for (uint16_t v : st.mSellOrderRatios) put16(recs, v);
+        putOrderRatios(recs, st);
     }
     const uint32_t crc = Market::crc32(recs);
     put32(out, crc);
@@ -411,8 +426,7 @@ bool Session::dayStat(const TCMDHEAD&, QByteArrayView body, QByteArray& out)
     const int day = std::max(0, market_.todayIndex() - back);
     put32(out, yyyymmdd(market_.days()[size_t(day)]));
     put16(out, 0);
-    for (uint16_t v : st.mBuyOrderRatios) put16(out, v);
-    for (uint16_t v : st.mSellOrderRatios) put16(out, v);
+    putOrderRatios(out, st);
     return true;
 }
 
@@ -424,8 +438,7 @@ bool Session::recentDayStats(const TCMDHEAD&, QByteArrayView body, QByteArray& o
     for (int back = 1; back <= 3; ++back) {
         const TSTKDayStat st = market_.dayStat(s->gid, back);
         put32(out, packQty(st.mi64TotalAmt));
-        for (uint16_t v : st.mBuyOrderRatios) put16(out, v);
-        for (uint16_t v : st.mSellOrderRatios) put16(out, v);
+        putOrderRatios(out, st);
     }
     return true;
 }
@@ -473,11 +486,7 @@ bool Session::historyMarkers(const TCMDHEAD&, QByteArrayView body, QByteArray& o
     const Security* s = readCode(market_, r);
     if (!s) return false;
     QByteArray recs;
-    for (const TMINE_RECORD& mk : market_.markers(s->gid, false)) {
-        const qsizetype at = recs.size();
-        recs.append(qsizetype(kMineRecordSize), '\0');
-        encodeMine(reinterpret_cast<uint8_t*>(recs.data() + at), mk);
-    }
+    putMarkers(recs, market_.markers(s->gid, false));
     const uint16_t crc = Market::crc16(recs);
     put16(out, crc);
     if (held != crc) out += recs;
@@ -491,11 +500,7 @@ bool Session::todayMarkers(const TCMDHEAD&, QByteArrayView body, QByteArray& out
     r.u8();
     const Security* s = readCode(market_, r);
     if (!s) return false;
-    for (const TMINE_RECORD& mk : market_.markers(s->gid, true)) {
-        const qsizetype at = out.size();
-        out.append(qsizetype(kMineRecordSize), '\0');
-        encodeMine(reinterpret_cast<uint8_t*>(out.data() + at), mk);
-    }
+    putMarkers(out, market_.markers(s->gid, true));
     return true;
 }
 
