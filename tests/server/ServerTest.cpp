@@ -26,6 +26,26 @@ using namespace wire;
 
 namespace {
 
+// A session driven directly over a small market at 10:00 of a trading
+// day, so that a test can move the market time.
+struct DirectSession {
+    static demo::MarketOptions options()
+    {
+        demo::MarketOptions o;
+        o.seed = 5;
+        o.securities = 400;
+        return o;
+    }
+    DirectSession()
+    {
+        market.startDay(QDate(2025, 12, 11));
+        market.setSecond(10 * 3600);
+    }
+    demo::Market market{options()};
+    demo::SortCache cache;
+    demo::Session session{market, nullptr, &cache};
+};
+
 class ServerTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
@@ -368,15 +388,9 @@ TEST_F(ServerTest, WholeDayHistoryComesInSeveralPacketsThatReassembleInOrder)
 
 TEST_F(ServerTest, PushesFollowSubscriptionsUntilCancelled)
 {
-    // Drive a session directly so that the market time can be moved.
-    demo::MarketOptions mo;
-    mo.seed = 5;
-    mo.securities = 400;
-    demo::Market m(mo);
-    m.startDay(QDate(2025, 12, 11));
-    m.setSecond(10 * 3600);
-    demo::SortCache cache;
-    demo::Session s(m, nullptr, &cache);
+    DirectSession d;
+    demo::Market& m = d.market;
+    demo::Session& s = d.session;
     QList<QByteArray> out;
     ASSERT_TRUE(buildTypeListRequest(buf, makeExpand(utPriceList, 0, 0, 1), 3, 0, 30, 4, true, true));
     s.handle(buf.head(), QByteArrayView(buf.body(), qsizetype(buf.head().m_nLen)), out);
@@ -798,14 +812,9 @@ TEST(DemoClock, AutoRunsTheRealClockInASessionAndElseLoopsTheLatestWholeDay)
 
 TEST(DemoSession, PushedListsOfOneCommandAndKindKeepTheirOwnSubscriptions)
 {
-    demo::MarketOptions mo;
-    mo.seed = 5;
-    mo.securities = 400;
-    demo::Market m(mo);
-    m.startDay(QDate(2025, 12, 11));
-    m.setSecond(10 * 3600);
-    demo::SortCache cache;
-    demo::Session s(m, nullptr, &cache);
+    DirectSession d;
+    demo::Market& m = d.market;
+    demo::Session& s = d.session;
     RequestBuffer buf;
     QList<QByteArray> out;
     auto send = [&] { s.handle(buf.head(), QByteArrayView(buf.body(), qsizetype(buf.head().m_nLen)), out); };
