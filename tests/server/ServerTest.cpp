@@ -752,10 +752,7 @@ TEST(DemoMarket, EveryCodeIsListedOnceInItsExchangeAndNamesAreDistinctWithoutNum
 
 TEST(DemoMarket, ALoopedDayKeepsItsDataButGivesTheCodeTablesNewCrcs)
 {
-    demo::MarketOptions o;
-    o.seed = 3;
-    o.securities = 400;
-    demo::Market m(o);
+    demo::Market m(DirectSession::options());
     m.startDay(QDate(2025, 12, 11));
     const demo::GeneratedFile first = m.codeTable(demo::kExcSH);
     m.startDay(QDate(2025, 12, 11), 1);
