@@ -151,7 +151,8 @@ void Market::walkSecurity(const Security& s, std::vector<DayBar>& out, std::vect
         if (s.type == ctINDEX) v = double(s.totalShares) * (0.7 + 10 * std::fabs(mkt)) * std::exp(0.2 * fastNormal(r));
         else v = double(s.floatShares) * s.turnover * (0.55 + 18 * std::fabs(ret)) * std::exp(0.35 * fastNormal(r));
         b.volume = std::max<int64_t>(600, int64_t(v));
-        b.amount = int64_t(double(b.volume) * s.volUnit * (double(b.open) + b.high + b.low + b.close) / 4.0 / scale);
+        if (s.type == ctINDEX) b.amount = int64_t(double(b.volume) * s.lotValue);
+        else b.amount = int64_t(double(b.volume) * s.volUnit * (double(b.open) + b.high + b.low + b.close) / 4.0 / scale);
         out[size_t(k)] = b;
         prevClose = b.close;
     }
@@ -208,11 +209,16 @@ void Market::genSlotTicks(const Security& s, int day, int slot, uint32_t prev, u
                           const DayBar& bar, std::vector<Tick>& out) const
 {
     out.clear();
+    // An index or plate trades its members: its lots have a value of their
+    // own (Security::lotValue), not its level.
+    const bool index = s.type == ctINDEX;
     const double unitScale = double(s.volUnit) / wire::pow10(s.prec);
+    auto amountOf = [&](uint32_t price, int64_t volume) {
+        return index ? std::llround(double(volume) * s.lotValue) : std::llround(double(price) * double(volume) * unitScale);
+    };
     if (vol <= 0) return;
     if (slot == 0) {
-        out.push_back({kAuctionClose, bar.open, vol, std::llround(double(bar.open) * double(vol) * unitScale),
-                       int8_t(bar.open >= bar.ref ? 1 : -1)});
+        out.push_back({kAuctionClose, bar.open, vol, amountOf(bar.open, vol), int8_t(bar.open >= bar.ref ? 1 : -1)});
         return;
     }
     Rng r(hashOf(s.seed, uint64_t(day), kTagTicks + uint64_t(slot)));
@@ -240,7 +246,7 @@ void Market::genSlotTicks(const Security& s, int day, int slot, uint32_t prev, u
         }
         left -= t.volume;
         t.side = t.price > prevP ? 1 : t.price < prevP ? -1 : (r.chance(0.5) ? 1 : -1);
-        t.amount = std::llround(double(t.price) * double(t.volume) * unitScale);
+        t.amount = amountOf(t.price, t.volume);
         prevP = t.price;
         out.push_back(t);
     }
@@ -289,7 +295,11 @@ DayPath Market::dayPath(int gid, int day) const
 std::vector<Tick> Market::slotTicks(int gid, int day, int slot, const DayPath& path) const
 {
     auto bars = dayBars(gid);
-    const DayBar& bar = (*bars)[size_t(day)];
+    return slotTicks(gid, day, slot, path, (*bars)[size_t(day)]);
+}
+
+std::vector<Tick> Market::slotTicks(int gid, int day, int slot, const DayPath& path, const DayBar& bar) const
+{
     std::vector<Tick> out;
     genSlotTicks(secs_[size_t(gid)], day, slot, slot ? path.close[size_t(slot - 1)] : bar.ref, path.close[size_t(slot)],
                  path.volume[size_t(slot)], bar, out);
@@ -384,6 +394,7 @@ void Market::buildToday(int gid)
             ++cur.ticks;
             cur.lastSec = uint16_t(t.sec);
             cur.lastSide = t.side;
+            cur.lastVolume = uint32_t(std::min<int64_t>(t.volume, 0xFFFFFFFF));
         }
         cur.close = p.close[size_t(i)];
         sl[size_t(i)] = cur;
@@ -473,6 +484,7 @@ Quote Market::quoteAt(int gid, int sec) const
         // The previous slot's last trade stands until a new one comes.
         lastSec = sl[size_t(m - 1)].lastSec;
         lastSide = sl[size_t(m - 1)].lastSide;
+        lastVol = sl[size_t(m - 1)].lastVolume;
         for (const Tick& t : ticks) {
             if (t.sec > sec) break;
             cur.high = std::max(cur.high, t.price);
@@ -556,7 +568,17 @@ TDYNA_RECORD Market::dynaRecord(int gid) const
     const int m = std::max(1, slotOfSecond(sec_));
     if (q.volume > 0) {
         double ratio = double(q.volume) / (double(s.avgMinuteVol) * m) * 100.0;
-        if (s.type == ctINDEX) ratio = double(q.volume) / (double(s.totalShares) / 240.0 * m) * 100.0;
+        if (s.type == ctINDEX && !s.members.empty()) {
+            // An index or plate: its members' volume against their usual pace.
+            double vol = 0, usual = 0;
+            for (int g : s.members) {
+                vol += double(snapshot_[size_t(g)].volume);
+                usual += double(secs_[size_t(g)].avgMinuteVol);
+            }
+            ratio = usual > 0 ? vol / (usual * m) * 100.0 : 0;
+        } else if (s.type == ctINDEX) {
+            ratio = double(q.volume) / (double(s.totalShares) / 240.0 * m) * 100.0;
+        }
         d.m_volRatio = uint16_t(std::clamp(ratio, 0.0, 65535.0));
     }
     if (q.last && q.price5) d.m_riseSpeed = int16_t(std::clamp((double(q.last) - q.price5) / q.price5 * 10000.0, -32000.0, 32000.0));
@@ -690,11 +712,13 @@ static SlotSeries daySeries(const Market& mk, int gid, int day)
         }
         return r;
     }
+    const auto bars = mk.dayBars(gid);
+    const DayBar& bar = (*bars)[size_t(day)];
     const DayPath path = mk.dayPath(gid, day);
     SlotSeries r;
     uint32_t prevClose = 0;
     for (int i = 0; i < kSlots; ++i) {
-        const std::vector<Tick> ticks = mk.slotTicks(gid, day, i, path);
+        const std::vector<Tick> ticks = mk.slotTicks(gid, day, i, path, bar);
         r.fold(i, ticks.data(), ticks.data() + ticks.size(), prevClose);
     }
     return r;
@@ -772,7 +796,11 @@ std::vector<TKLINE_RECORD> Market::intradayBars(int gid, int minutes) const
 {
     std::vector<TKLINE_RECORD> out;
     const int today = todayIndex();
-    for (int day = std::max(0, windowStart_); day <= today; ++day) {
+    // Enough whole days for kIntradayBars bars before today; 240-minute bars
+    // (one a day) reach as far back as the hourly ones.
+    const int barsPerDay = 240 / std::min(minutes, 60);
+    const int days = (kIntradayBars + barsPerDay - 1) / barsPerDay + 1;
+    for (int day = std::max(0, std::min(windowStart_, today - days)); day <= today; ++day) {
         SlotSeries r = daySeries(*this, gid, day);
         if (r.count == 0) continue;
         TKLINE_RECORD bar;

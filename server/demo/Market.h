@@ -55,6 +55,7 @@ struct Security {
     double vol = 0.02;            // daily volatility
     double beta = 1;
     double turnover = 0.01;       // usual share of floating shares traded a day
+    double lotValue = 0;          // indexes and plates: yuan per lot of their volume
     uint64_t seed = 0;
 
     // Day-start fields (set for the trading day shown).
@@ -107,6 +108,7 @@ struct SlotState {
     int64_t inner = 0;
     uint16_t lastSec = 0;         // second of the last trade so far
     int8_t lastSide = 1;
+    uint32_t lastVolume = 0;      // volume of the last trade so far
 };
 
 // A quote at one moment.
@@ -197,13 +199,16 @@ public:
     // Minute path of day `day` (days_ index) and the trades of one slot.
     DayPath dayPath(int gid, int day) const;
     std::vector<Tick> slotTicks(int gid, int day, int slot, const DayPath& path) const;
+    std::vector<Tick> slotTicks(int gid, int day, int slot, const DayPath& path, const DayBar& bar) const;
     // Today's trades up to the current second, in time order.
     std::vector<Tick> todayTicks(int gid) const;
     // Trend records of day `back` trading days before today (0 = today).
     std::vector<TMIN_RECORD> trend(int gid, int back, uint32_t* firstTime) const;
     std::vector<TMIN_RECORD> companionTrend(int indexGid, int back) const;
     // Bars of a period: 0 1min, 1 5min, 2 15min, 3 30min, 4 60min, 5 240min,
-    // 7 day, 8 week, 9 month; oldest first.
+    // 7 day, 8 week, 9 month; oldest first. Each intraday period reaches
+    // back far enough for kIntradayBars bars (from the trades of each day).
+    static constexpr int kIntradayBars = 2000;
     std::vector<TKLINE_RECORD> bars(int gid, int period) const;
     // Opening call-auction records (09:15-09:25) of today as far as revealed.
     std::vector<Tick> auctionTicks(int gid) const;

@@ -7,6 +7,7 @@
 #include "Rng.h"
 
 #include "model/CommodityTypes.h"
+#include "net/protocol/WireCodec.h"
 
 #include <QSet>
 
@@ -400,13 +401,25 @@ void Market::assignIndexMembers()
 
 void Market::setUsualIndexVolumes()
 {
-    // Index and plate volume: the sum of the members' usual volume.
+    // Index and plate volume: the sum of the members' usual volume; its lots
+    // are valued at the members' usual price, so that the turnover is about
+    // the members' turnover whatever the index level.
+    constexpr double kMaxPacked = 4398046511104.0;   // 2^42, the largest packed quantity
+    constexpr double kLotValueWithoutMembers = 1000;  // ten yuan a share
     for (Security& s : secs_) {
         if (s.type != ctINDEX) continue;
-        double v = 0;
-        for (int m : s.members) v += double(secs_[size_t(m)].floatShares) * secs_[size_t(m)].turnover;
+        double v = 0, value = 0;
+        for (int m : s.members) {
+            const Security& ms = secs_[size_t(m)];
+            const double lots = double(ms.floatShares) * ms.turnover;
+            v += lots;
+            value += lots * ms.volUnit * ms.basePrice / wire::pow10(ms.prec);
+        }
         s.totalShares = int64_t(std::max(2e6, v));   // usual day volume in lots
         s.floatShares = 0;
+        s.lotValue = v > 0 ? value / v : kLotValueWithoutMembers;
+        // A busy day trades a few times the usual volume: it still fits.
+        s.lotValue = std::min(s.lotValue, kMaxPacked / (8.0 * double(s.totalShares)));
     }
 }
 

@@ -39,11 +39,17 @@ void putCountedField(QByteArray& b, QByteArrayView text, size_t field)
     w.countedField(text, field);
 }
 
+// The quote record; its Cardinal at offset 32 is the latest trade's volume
+// (现手), which the record type does not carry.
+constexpr size_t kDynaNewVolume = 32;
+
 void putDyna(QByteArray& b, const Market& m, int gid)
 {
     const qsizetype at = b.size();
     b.append(qsizetype(kDynaRecordSize), '\0');
-    encodeDyna(reinterpret_cast<uint8_t*>(b.data() + at), m.securities()[size_t(gid)].isIndex(), m.dynaRecord(gid));
+    uint8_t* p = reinterpret_cast<uint8_t*>(b.data() + at);
+    encodeDyna(p, m.securities()[size_t(gid)].isIndex(), m.dynaRecord(gid));
+    st32(p + kDynaNewVolume, uint32_t(std::min<int64_t>(m.quote(gid).lastVolume, 0xFFFFFFFF)));
 }
 
 void putSecDyna(QByteArray& b, const Market& m, int gid)
@@ -69,6 +75,22 @@ void putPage(QByteArray& b, const Market& m, const std::vector<int>& order, uint
     const size_t start = std::min<size_t>(first, total);
     const size_t n = std::min<size_t>(rows, total - start);
     for (size_t i = 0; i < n; ++i) putSecDyna(b, m, order[start + i]);
+}
+
+// Buy and sell order ratios of a day statistic (per mille, large to small).
+void putOrderRatios(QByteArray& b, const TSTKDayStat& st)
+{
+    for (uint16_t v : st.mBuyOrderRatios) put16(b, v);
+    for (uint16_t v : st.mSellOrderRatios) put16(b, v);
+}
+
+void putMarkers(QByteArray& b, const std::vector<TMINE_RECORD>& markers)
+{
+    for (const TMINE_RECORD& mk : markers) {
+        const qsizetype at = b.size();
+        b.append(qsizetype(kMineRecordSize), '\0');
+        encodeMine(reinterpret_cast<uint8_t*>(b.data() + at), mk);
+    }
 }
 
 uint64_t listKey(uint32_t setId, int plate) { return (uint64_t(setId) << 20) ^ uint64_t(plate + 1); }
@@ -331,8 +353,7 @@ bool Session::marketDayStats(const TCMDHEAD&, QByteArrayView body, QByteArray& o
         put16(recs, s.id);
         put32(recs, yyyymmdd(market_.today()));
         put16(recs, 0);
-        for (uint16_t v : st.mBuyOrderRatios) put16(recs, v);
-        for (uint16_t v : st.mSellOrderRatios) put16(recs, v);
+        putOrderRatios(recs, st);
     }
     const uint32_t crc = Market::crc32(recs);
     put32(out, crc);
@@ -405,8 +426,7 @@ bool Session::dayStat(const TCMDHEAD&, QByteArrayView body, QByteArray& out)
     const int day = std::max(0, market_.todayIndex() - back);
     put32(out, yyyymmdd(market_.days()[size_t(day)]));
     put16(out, 0);
-    for (uint16_t v : st.mBuyOrderRatios) put16(out, v);
-    for (uint16_t v : st.mSellOrderRatios) put16(out, v);
+    putOrderRatios(out, st);
     return true;
 }
 
@@ -418,8 +438,7 @@ bool Session::recentDayStats(const TCMDHEAD&, QByteArrayView body, QByteArray& o
     for (int back = 1; back <= 3; ++back) {
         const TSTKDayStat st = market_.dayStat(s->gid, back);
         put32(out, packQty(st.mi64TotalAmt));
-        for (uint16_t v : st.mBuyOrderRatios) put16(out, v);
-        for (uint16_t v : st.mSellOrderRatios) put16(out, v);
+        putOrderRatios(out, st);
     }
     return true;
 }
@@ -467,11 +486,7 @@ bool Session::historyMarkers(const TCMDHEAD&, QByteArrayView body, QByteArray& o
     const Security* s = readCode(market_, r);
     if (!s) return false;
     QByteArray recs;
-    for (const TMINE_RECORD& mk : market_.markers(s->gid, false)) {
-        const qsizetype at = recs.size();
-        recs.append(qsizetype(kMineRecordSize), '\0');
-        encodeMine(reinterpret_cast<uint8_t*>(recs.data() + at), mk);
-    }
+    putMarkers(recs, market_.markers(s->gid, false));
     const uint16_t crc = Market::crc16(recs);
     put16(out, crc);
     if (held != crc) out += recs;
@@ -485,11 +500,7 @@ bool Session::todayMarkers(const TCMDHEAD&, QByteArrayView body, QByteArray& out
     r.u8();
     const Security* s = readCode(market_, r);
     if (!s) return false;
-    for (const TMINE_RECORD& mk : market_.markers(s->gid, true)) {
-        const qsizetype at = out.size();
-        out.append(qsizetype(kMineRecordSize), '\0');
-        encodeMine(reinterpret_cast<uint8_t*>(out.data() + at), mk);
-    }
+    putMarkers(out, market_.markers(s->gid, true));
     return true;
 }
 
@@ -540,18 +551,26 @@ bool Session::plateMembers(const TCMDHEAD& head, QByteArrayView body, QByteArray
     if (!r.ok()) return false;
     const SetDef* d = market_.setById(setId);
     if (!d) return false;
+    const bool distribution = expandKind(head.m_nExpandInfo) == utZDFB;
     const std::vector<int>* members = &d->members;
     int plateKey = -1;
-    const Plate* p = nullptr;
     if (d->plateClass >= 0) {
-        p = market_.plateAt(d->plateClass, platePos);
+        const Plate* p = market_.plateAt(d->plateClass, platePos);
         if (!p) return false;
         members = &p->members;
         plateKey = platePos;
+    } else if (distribution) {
+        // In a set of indexes the position names an index: its members.
+        if (platePos >= d->members.size()) return false;
+        const Security& index = market_.securities()[size_t(d->members[platePos])];
+        if (!index.isIndex()) return false;
+        members = &index.members;
+        plateKey = platePos;
     }
     const std::vector<int>& order = sort_->sorted(market_, listKey(setId, plateKey), *members, sortField, desc != 0);
-    if (expandKind(head.m_nExpandInfo) == utZDFB) {
-        // Rise/fall distribution of a plate: members, rising, falling, leader.
+    if (distribution) {
+        // Rise/fall distribution of a plate or index: members, rising,
+        // falling, leader.
         int rise = 0, fall = 0;
         for (int g : *members) {
             const uint32_t px = market_.quote(g).last;

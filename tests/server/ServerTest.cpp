@@ -26,6 +26,26 @@ using namespace wire;
 
 namespace {
 
+// A session driven directly over a small market at 10:00 of a trading
+// day, so that a test can move the market time.
+struct DirectSession {
+    static demo::MarketOptions options()
+    {
+        demo::MarketOptions o;
+        o.seed = 5;
+        o.securities = 400;
+        return o;
+    }
+    DirectSession()
+    {
+        market.startDay(QDate(2025, 12, 11));
+        market.setSecond(10 * 3600);
+    }
+    demo::Market market{options()};
+    demo::SortCache cache;
+    demo::Session session{market, nullptr, &cache};
+};
+
 class ServerTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
@@ -280,7 +300,7 @@ TEST_F(ServerTest, TodaysDayBarAgreesWithTrendTradesAndQuote)
         EXPECT_EQ(tr.minutes[0].m_price, today.m_open);
 
         ASSERT_TRUE(buildTradeDetailRequest(buf, makeExpand(utCJMX), 0xFFFFFFFFu, 0x80000001u, code));
-        int64_t vol = 0, amt = 0;
+        int64_t vol = 0, amt = 0, lastVolume = 0;
         uint32_t hi = 0, lo = 0xFFFFFFFFu, lastPrice = 0;
         client.send(buf);
         for (;;) {
@@ -293,6 +313,7 @@ TEST_F(ServerTest, TodaysDayBarAgreesWithTrendTradesAndQuote)
                 hi = std::max(hi, t.m_price);
                 lo = std::min(lo, t.m_price);
                 lastPrice = t.m_price;
+                lastVolume = t.m_volume;
             }
             if (!cj.morePackets) break;
         }
@@ -310,6 +331,9 @@ TEST_F(ServerTest, TodaysDayBarAgreesWithTrendTradesAndQuote)
         TDYNA_RECORD q;
         di.entries.decode(0, false, q);
         EXPECT_EQ(q.m_new, today.m_close);
+        // The record's Cardinal at 32 (after the entry's position byte, at
+        // 3 + 1 of the body) is the last trade's volume.
+        EXPECT_EQ(ld32(reinterpret_cast<const uint8_t*>(a.body.constData()) + 3 + 1 + 32), uint32_t(lastVolume));
         EXPECT_EQ(q.m_volume, unpackQty(packQty(today.m_volume)));
         EXPECT_LE(q.m_innerVolume, q.m_volume);
         EXPECT_LE(q.m_new, s.upLimit);
@@ -364,15 +388,9 @@ TEST_F(ServerTest, WholeDayHistoryComesInSeveralPacketsThatReassembleInOrder)
 
 TEST_F(ServerTest, PushesFollowSubscriptionsUntilCancelled)
 {
-    // Drive a session directly so that the market time can be moved.
-    demo::MarketOptions mo;
-    mo.seed = 5;
-    mo.securities = 400;
-    demo::Market m(mo);
-    m.startDay(QDate(2025, 12, 11));
-    m.setSecond(10 * 3600);
-    demo::SortCache cache;
-    demo::Session s(m, nullptr, &cache);
+    DirectSession d;
+    demo::Market& m = d.market;
+    demo::Session& s = d.session;
     QList<QByteArray> out;
     ASSERT_TRUE(buildTypeListRequest(buf, makeExpand(utPriceList, 0, 0, 1), 3, 0, 30, 4, true, true));
     s.handle(buf.head(), QByteArrayView(buf.body(), qsizetype(buf.head().m_nLen)), out);
@@ -734,10 +752,7 @@ TEST(DemoMarket, EveryCodeIsListedOnceInItsExchangeAndNamesAreDistinctWithoutNum
 
 TEST(DemoMarket, ALoopedDayKeepsItsDataButGivesTheCodeTablesNewCrcs)
 {
-    demo::MarketOptions o;
-    o.seed = 3;
-    o.securities = 400;
-    demo::Market m(o);
+    demo::Market m(DirectSession::options());
     m.startDay(QDate(2025, 12, 11));
     const demo::GeneratedFile first = m.codeTable(demo::kExcSH);
     m.startDay(QDate(2025, 12, 11), 1);
@@ -794,14 +809,9 @@ TEST(DemoClock, AutoRunsTheRealClockInASessionAndElseLoopsTheLatestWholeDay)
 
 TEST(DemoSession, PushedListsOfOneCommandAndKindKeepTheirOwnSubscriptions)
 {
-    demo::MarketOptions mo;
-    mo.seed = 5;
-    mo.securities = 400;
-    demo::Market m(mo);
-    m.startDay(QDate(2025, 12, 11));
-    m.setSecond(10 * 3600);
-    demo::SortCache cache;
-    demo::Session s(m, nullptr, &cache);
+    DirectSession d;
+    demo::Market& m = d.market;
+    demo::Session& s = d.session;
     RequestBuffer buf;
     QList<QByteArray> out;
     auto send = [&] { s.handle(buf.head(), QByteArrayView(buf.body(), qsizetype(buf.head().m_nLen)), out); };
