@@ -157,7 +157,7 @@ constexpr int kTrackWidth = 10;
 class TKBWizList : public QWidget {
 public:
     TKBWizList(TKBWizardBox* box, std::function<QStringList()> rows, std::function<int()> selected)
-        : QWidget(box), FRows(std::move(rows)), FSelected(std::move(selected))
+        : QWidget(box), FBox(box), FRows(std::move(rows)), FSelected(std::move(selected))
     {
         setFont(qxfont::pointFont(QStringLiteral("宋体"), qxfont::sharedSize(1)));
     }
@@ -168,6 +168,12 @@ protected:
         QPainter p(this);
         p.fillRect(rect(), Qt::white);
         const QStringList rows = FRows();
+        if (rows.isEmpty()) {
+            p.setPen(QColor(68, 67, 67));
+            p.drawText(QRect(0, 0, width(), TKBWizardBox::kRowHeight).adjusted(10, 4, 0, 0), Qt::AlignLeft | Qt::AlignTop,
+                       FBox->mEmptyText());
+            return;
+        }
         const int sel = FSelected();
         for (int r = 0; r < rows.size(); ++r) {
             const QRect line(0, r * TKBWizardBox::kRowHeight, width(), TKBWizardBox::kRowHeight);
@@ -182,6 +188,7 @@ protected:
     }
 
 private:
+    TKBWizardBox* FBox;
     std::function<QStringList()> FRows;
     std::function<int()> FSelected;
 };
@@ -240,6 +247,12 @@ QStringList TKBWizardBox::mRowTexts() const
     for (int r = 0; r < FPager.mRowsShown(); ++r)
         if (const TCmdIndex* x = FCm->mMatch(FPager.miCmdPos() + r)) rows << KBWizMatchRow(*x, FRegistry);
     return rows;
+}
+
+QString TKBWizardBox::mEmptyText() const
+{
+    const bool nothing = !FCm || FCm->miMatchNum() == 0;
+    return nothing && !FEdit->text().trimmed().isEmpty() ? QStringLiteral("无匹配") : QString();
 }
 
 bool TKBWizardBox::mKey(int key)

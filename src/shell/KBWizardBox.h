@@ -75,6 +75,9 @@ public:
     void mSetMatches(const TCommandManager* cm, const TSecurityRegistry* registry);
     // The row texts shown now (for the list and its checks).
     QStringList mRowTexts() const;
+    // What the list says instead of rows: "无匹配" when the entry matches
+    // nothing, else empty.
+    QString mEmptyText() const;
     // A list key (Up, Down, Page Up/Down, Home, End); true when it was one.
     bool mKey(int key);
     void mWheel(int delta);

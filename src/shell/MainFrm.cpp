@@ -72,6 +72,15 @@ bool takesMouse(TChildType t) { return t == ctTrend || t == ctKLine || t == ctCJ
 
 constexpr uint32_t commandOf(TCmdAction a) { return uint32_t(a) << 24; }
 
+// Every drop-down and context menu of the window, in the colours of the
+// strips: light grey on dark grey, the chosen entry gold on grey.
+const QString kMenuStyle = QStringLiteral(
+    "QMenu{background:#212121;color:#C3C3C3;border:1px solid #505050;padding:2px;}"
+    "QMenu::item{padding:4px 24px 4px 16px;background:transparent;}"
+    "QMenu::item:selected{background:#404040;color:#EDB42F;}"
+    "QMenu::item:disabled{color:#707070;}"
+    "QMenu::separator{height:1px;background:#404040;margin:3px 6px;}");
+
 }  // namespace
 
 TMainFrm::TMainFrm(TDataService& ds, const QString& accountArg, QWidget* parent)
@@ -85,6 +94,7 @@ TMainFrm::TMainFrm(TDataService& ds, const QString& accountArg, QWidget* parent)
     pal.setColor(QPalette::Window, Qt::black);
     setPalette(pal);
     setFont(qxfont::pointFont(QStringLiteral("宋体"), qxfont::sharedSize(2)));
+    setStyleSheet(kMenuStyle);
 
     // The keyboard wizard follows the registry from now on: every security
     // of every code table, then the hot keys and indicators of config.xml.
@@ -235,7 +245,7 @@ void TMainFrm::buildTitleRow(QWidget* bar)
         auto* b = new QToolButton(bar);
         b->setText(text);
         b->setPopupMode(QToolButton::InstantPopup);
-        b->setStyleSheet(QStringLiteral("color:#C3C3C3;border:none;padding:0 8px;"));
+        b->setStyleSheet(QStringLiteral("QToolButton{color:#C3C3C3;border:none;padding:0 8px;}"));
         auto* menu = new QMenu(b);
         menu->setFont(qxfont::pointFont(QStringLiteral("宋体"), qxfont::sharedSize(2)));
         b->setMenu(menu);
@@ -464,7 +474,16 @@ void TMainFrm::mAfterInit()
     PrimeIndexTimer.start();
     InfoAskTimer.start();
     PreAlertTimer.start();
-    mDeleteAllChildren();
+    // A login closes the page tabs; a reconnect of the same account (no
+    // log-out between) is no new login: the pages stay and the current one
+    // asks again what it shows.
+    const QString account = mDs.mUserInfo().strUserName;
+    const bool reconnect = FStartedAccount && *FStartedAccount == account;
+    FStartedAccount = account;
+    if (reconnect && mCurrChild)
+        mSetTab(mSelectedTab());
+    else
+        mDeleteAllChildren();
     emit afterInitDone();
 }
 
@@ -1057,6 +1076,7 @@ void TMainFrm::updateClockMode()
 void TMainFrm::mLogout(bool withRegistration)
 {
     mDs.mSaveCtlgToXML();
+    FStartedAccount.reset();   // the next start-up is a new login
     mDs.mClearStatusBits(dsLoggedIn);
     mDs.SetmUserInfo(TUserInfo{});
     setHeaderLoggedIn(false);

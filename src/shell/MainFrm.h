@@ -25,6 +25,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 class QLabel;
 class QLineEdit;
@@ -246,4 +247,7 @@ private:
     bool FWebClicked = false;          // the last click went into a web page
     bool FSyncingEdits = false;
     TClockMode FClockMode = cmUnknown;
+    // The account of the last completed start-up (none before the first and
+    // after a log-out).
+    std::optional<QString> FStartedAccount;
 };

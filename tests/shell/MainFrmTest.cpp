@@ -268,13 +268,18 @@ TEST_F(MainFrmTest, AccountStartRemembersTheDigestAndAWrongPasswordShowsItsText)
     EXPECT_TRUE(ds->miStatus() & dsLoggedIn);
 }
 
-TEST_F(MainFrmTest, TheAccountArgumentLogsInAndALostServerIsReconnected)
+TEST_F(MainFrmTest, TheAccountArgumentLogsInAndALostServerIsReconnectedKeepingThePages)
 {
     const QString arg = QStringLiteral("account:") + QString::fromLatin1(demo::AccountStore::kDemoUser) + QLatin1Char(':')
                         + wire::passwordDigest(QString::fromLatin1(demo::AccountStore::kDemoPassword));
     makeTerminal(arg);
     ASSERT_TRUE(reachAfterInit()) << messages.join(';').toStdString();
     EXPECT_TRUE(ds->miStatus() & dsLoggedIn);
+    // A page with pushed quotes is open.
+    frm->mGotoTrend(QStringLiteral("SH600000"));
+    ASSERT_EQ(frm->mTabCount(), 2);
+    ASSERT_TRUE(waitFor([&] { return server->subscriptionCount() >= 2; }, 10000)) << server->subscriptionCount();
+    const int subscriptions = server->subscriptionCount();
 
     // The server goes away and comes back on the same port.
     const quint16 port = server->port();
@@ -288,6 +293,13 @@ TEST_F(MainFrmTest, TheAccountArgumentLogsInAndALostServerIsReconnected)
     ASSERT_TRUE(waitFor([&] { return (ds->miStatus() & dsLoggedIn) && !frm->mLoginForm()->isVisible(); }, 30000))
         << messages.join(';').toStdString();
     EXPECT_EQ(ds->mUserInfo().strUserName, QString::fromLatin1(demo::AccountStore::kDemoUser));
+    // Same account again: no new login; the page stays and asks again.
+    EXPECT_EQ(frm->mTabCount(), 2);
+    EXPECT_EQ(currentType(), ctTrend);
+    ASSERT_NE(frm->mCurrChild->mCommodity, nullptr);
+    EXPECT_EQ(frm->mCurrChild->mCommodity->mstrFullCode(), QStringLiteral("SH600000"));
+    EXPECT_TRUE(waitFor([&] { return server->subscriptionCount() >= subscriptions; }, 10000))
+        << server->subscriptionCount() << " of " << subscriptions;
 }
 
 TEST_F(MainFrmTest, LogoutShowsTheLoginWindowAndClosingItThenKeepsTheProgram)
@@ -486,6 +498,30 @@ TEST_F(MainFrmTest, TypingOnTheQuoteListOpensTheWizardAndEnterOpensTheKLinePage)
     ASSERT_TRUE(frm->mKBWizOpen());
     ASSERT_GE(cm.miMatchNum(), 1);
     EXPECT_EQ(cm.mMatch(0)->mpCmdItem->meCmdType, cdtFormula);
+}
+
+TEST_F(MainFrmTest, ShiftedLettersOpenTheWizardAndAnEntryMatchingNothingSaysSo)
+{
+    ASSERT_TRUE(startGuestActive()) << messages.join(';').toStdString();
+    frm->mCmdExec(16785408);   // 沪深A股
+    ASSERT_EQ(currentType(), ctPriceList);
+
+    QTest::sendKeyEvent(QTest::Click, frm->mCurrChild, Qt::Key_Q, QStringLiteral("Q"), Qt::ShiftModifier);
+    ASSERT_TRUE(frm->mKBWizOpen());
+    EXPECT_EQ(frm->KBWizEdit->text(), QStringLiteral("Q"));
+    TKBWizardBox* box = frm->mKBWizBox();
+    EXPECT_TRUE(box->mEmptyText().isEmpty());
+
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("QQQQQ"));
+    ASSERT_EQ(frm->mCommandManager().miMatchNum(), 0);
+    EXPECT_TRUE(box->mRowTexts().isEmpty());
+    EXPECT_EQ(box->mEmptyText(), QStringLiteral("无匹配"));
+    // The list says it: dark text on the white first row.
+    const QImage list = box->grab(QRect(10, 34, 200, 20)).toImage();
+    bool text = false;
+    for (int y = 0; y < list.height() && !text; ++y)
+        for (int x = 0; x < list.width() && !text; ++x) text = qGray(list.pixel(x, y)) < 128;
+    EXPECT_TRUE(text);
 }
 
 TEST_F(MainFrmTest, F5SwitchesTheChartsEscClosesTheBoxThenTheTab)

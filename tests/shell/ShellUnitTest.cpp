@@ -5,6 +5,7 @@
 #include "shell/StartArgs.h"
 #include "shell/SingleInstance.h"
 #include "shell/dialogs/QxDialogs.h"
+#include "shell/forms/AboutForm.h"
 #include "shell/frames/PageFactory.h"
 #include "shell/frames/QxFonts.h"
 
@@ -12,12 +13,15 @@
 #include <QBuffer>
 #include <QImage>
 #include <QDeadlineTimer>
+#include <QDir>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLocalSocket>
 #include <QMouseEvent>
 #include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -81,6 +85,7 @@ TEST(QuillonProgram, EndsAtOnceWithoutVelupStartAndASecondStartEnds)
     p.start();
     ASSERT_TRUE(p.waitForFinished(10000));
     EXPECT_EQ(p.exitCode(), 0);
+    EXPECT_TRUE(p.readAllStandardError().contains("started by its launcher: run ./run.sh"));
 
     // A terminal runs (no server is reachable: it waits in its login window).
     QProcess first;
@@ -108,6 +113,24 @@ TEST(QuillonProgram, EndsAtOnceWithoutVelupStartAndASecondStartEnds)
     // Killed outright: a normal end would save into the shared program folder.
     first.kill();
     first.waitForFinished(5000);
+}
+
+// The build writes the version file of the program folder with the
+// project's version, where the about box reads it.
+TEST(QuillonProgram, TheProgramFolderHoldsTheProjectVersion)
+{
+    QFile cmake(QStringLiteral(VELMORA_DIST_FILES_DIR "/../CMakeLists.txt"));
+    ASSERT_TRUE(cmake.open(QIODevice::ReadOnly));
+    const QRegularExpressionMatch m =
+        QRegularExpression(QStringLiteral(R"re(project\(Velmora VERSION (\d+)\.(\d+)\.(\d+)\.(\d+))re"))
+            .match(QString::fromUtf8(cmake.readAll()));
+    ASSERT_TRUE(m.hasMatch());
+    const QString path = QFileInfo(QStringLiteral(QUILLON_PATH)).dir().filePath(QStringLiteral("CFG/evh.dat"));
+    EXPECT_EQ(QFileInfo(path).size(), 100);
+    const TEvhVersion v = TAboutForm::ReadVersion(path);
+    ASSERT_TRUE(v.ok) << v.error.toStdString();
+    EXPECT_EQ(TAboutForm::VersionText(v.version),
+              QStringLiteral("v%1.%2.%3.%4").arg(m.captured(1), m.captured(2), m.captured(3), m.captured(4)));
 }
 
 TEST(QxDialogs, YesNoEscapeIsCancelAndStaysInTheDialog)

@@ -13,6 +13,7 @@
 #include <QSocketNotifier>
 
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <sys/socket.h>
@@ -58,7 +59,12 @@ int main(int argc, char* argv[])
     const QString envAccount = qEnvironmentVariable(kAccountEnvVar);
     qunsetenv(kAccountEnvVar);
     const TStartArgs args = ParseStartArgs(QCoreApplication::arguments(), envAccount);
-    if (!args.mbVelupStart) return 0;   // only the launcher starts the terminal
+    if (!args.mbVelupStart) {   // only the launcher starts the terminal
+        std::fputs("Quillon is started by its launcher: run ./run.sh in the source folder "
+                   "(or Velup in the program folder once it ships).\n",
+                   stderr);
+        return 0;
+    }
 
     TSingleInstance single;
     if (!single.mAcquire()) return 0;   // the running terminal comes to the front

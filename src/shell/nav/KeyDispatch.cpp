@@ -16,7 +16,11 @@ bool isPlainChar(int key) { return (key >= Qt::Key_A && key <= Qt::Key_Z) || (ke
 TWizardKeyKind ClassifyWizardKey(int key, Qt::KeyboardModifiers mods)
 {
     if (key == Qt::Key_F10) return wkF10;
-    if (isPlainChar(key) && held(mods) == Qt::NoModifier) return wkChar;
+    // Shift with a letter types a capital: the wizard takes it like the
+    // letter (as it does with Caps Lock).
+    const bool letter = key >= Qt::Key_A && key <= Qt::Key_Z;
+    if (isPlainChar(key) && (held(mods) == Qt::NoModifier || (letter && held(mods) == Qt::ShiftModifier)))
+        return wkChar;
     return wkOther;
 }
 

@@ -16,7 +16,9 @@ TEST(WizardKey, PlainLettersAndDigitsOpenTheBoxF10AlwaysActs)
     const Case cases[] = {
         {Qt::Key_A, Qt::NoModifier, wkChar},        {Qt::Key_Z, Qt::NoModifier, wkChar},
         {Qt::Key_0, Qt::NoModifier, wkChar},        {Qt::Key_9, Qt::NoModifier, wkChar},
-        {Qt::Key_5, Qt::KeypadModifier, wkChar},    {Qt::Key_A, Qt::ShiftModifier, wkOther},
+        {Qt::Key_5, Qt::KeypadModifier, wkChar},    {Qt::Key_A, Qt::ShiftModifier, wkChar},
+        {Qt::Key_Z, Qt::ShiftModifier, wkChar},     {Qt::Key_1, Qt::ShiftModifier, wkOther},   // Shift+1 is "!"
+        {Qt::Key_A, Qt::ShiftModifier | Qt::ControlModifier, wkOther},
         {Qt::Key_T, Qt::ControlModifier, wkOther},  {Qt::Key_1, Qt::AltModifier, wkOther},
         {Qt::Key_F10, Qt::NoModifier, wkF10},       {Qt::Key_F10, Qt::ControlModifier, wkF10},
         {Qt::Key_Space, Qt::NoModifier, wkOther},   {Qt::Key_F1, Qt::NoModifier, wkOther},
