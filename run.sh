@@ -42,9 +42,10 @@ trap cleanup EXIT INT TERM
 if [ -x ./velmora-demo-server ]; then
   ./velmora-demo-server "${server_args[@]}" &
   server_pid=$!
-  # Wait (at most 5 s) until it listens, so that an automatic login finds it.
+  # Wait until it listens (building the market takes a few seconds, more on
+  # a loaded machine; at most 60 s), so that an automatic login finds it.
   port=$(grep -o '<Srv [^>]*port="[0-9]*"' config.xml 2>/dev/null | head -n1 | grep -o '[0-9]*"$' | tr -d '"' || true)
-  for _ in $(seq 50); do
+  for _ in $(seq 600); do
     { [ -n "$port" ] && (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null; } && break
     kill -0 "$server_pid" 2>/dev/null || break
     sleep 0.1
