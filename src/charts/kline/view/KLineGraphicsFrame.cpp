@@ -372,8 +372,7 @@ void TKLineGraphicsFrame::OnShow() { DoResize(); }
 
 void TKLineGraphicsFrame::OnHide()
 {
-    TimerHint->stop();
-    mMouseAsInfoGraphics->hide();
+    hideBarHint();
 }
 
 // --- geometry -----------------------------------------------------------------------
