@@ -47,8 +47,9 @@ double minuteWidth(int trendWidth, int totalMins, int days, bool showAuction, in
 QString ratioText(double ratio)
 {
     const double a = std::fabs(ratio);
-    if (std::fabs(a - 100.0) < 1e-6) return QStringLiteral("100%");
-    return QString::asprintf("%0.2f%%", a);
+    const QString sign = ratio < 0 && a >= 0.005 ? QStringLiteral("-") : QString();
+    if (std::fabs(a - 100.0) < 1e-6) return sign + QStringLiteral("100%");
+    return sign + QString::asprintf("%0.2f%%", a);
 }
 
 int firstShownDay(const TCommodity& c)

@@ -28,8 +28,8 @@ std::vector<TTimeMark> timeMarks(const TTradeTime& tt, int days, int cs);
 // Minute points spread over the width: all points of all days (plus the
 // auction column when shown), the first point 1 px inside the left border.
 double minuteWidth(int trendWidth, int totalMins, int days, bool showAuction, int auctionMins);
-// Text of a ratio-axis label: the absolute value with two decimals and "%",
-// "100%" for exactly 100.
+// Text of a ratio-axis label: two decimals and "%", a minus sign below zero
+// (none for what rounds to 0.00), "100%" / "-100%" for exactly ±100.
 QString ratioText(double ratio);
 // The first day of the minute array that the chart shows: of the last
 // miMinDays days, the one after the most recent day dated zero.

@@ -188,13 +188,14 @@ TEST(TrendMinutes, TimeMarks)
     EXPECT_TRUE(g.mTimeMarks.empty());
 }
 
-TEST(TrendMinutes, RatioText)
+TEST(TrendMinutes, RatioTextIsSigned)
 {
-    EXPECT_EQ(trend::ratioText(-100.0), QStringLiteral("100%"));
-    EXPECT_EQ(trend::ratioText(100.0000001), QStringLiteral("100%"));
-    EXPECT_EQ(trend::ratioText(-3.456), QStringLiteral("3.46%"));
-    EXPECT_EQ(trend::ratioText(0), QStringLiteral("0.00%"));
-    EXPECT_EQ(trend::ratioText(150), QStringLiteral("150.00%"));
+    const struct {
+        double ratio;
+        const char* text;
+    } cases[] = {{-100.0, "-100%"}, {100.0000001, "100%"}, {-3.456, "-3.46%"}, {3.456, "3.46%"},
+                 {0, "0.00%"},      {-0.004, "0.00%"},     {-0.006, "-0.01%"}, {150, "150.00%"}, {-150, "-150.00%"}};
+    for (const auto& c : cases) EXPECT_EQ(trend::ratioText(c.ratio), QLatin1String(c.text)) << c.ratio;
 }
 
 TEST(TrendMinutes, FirstShownDaySkipsUndatedDays)

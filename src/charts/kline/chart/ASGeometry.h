@@ -19,6 +19,9 @@ struct TASBarGeometry {
     int miFirstBar = 0;        // index of the first drawn bar in the bars
     int miDrawnBars = 0;       // bars drawn from miFirstBar
     int miBarIndex = -1;       // crosshair bar relative to miFirstBar, -1 none
+    // Empty bar places left of the first drawn bar: when fewer bars than fit
+    // reach up to the newest, the newest stays at the right edge.
+    int miLeadBars = 0;
 
     bool lineBars() const { return msBarSpace == 1.0f; }
     // Drawn body width and pitch in real pixels (a pitch of 0 counts as 1).
@@ -32,7 +35,7 @@ struct TASBarGeometry {
     // Centre x of the k-th drawn bar for a centre area starting at left.
     double barCenterX(int k, double left) const
     {
-        return left + double(msBarStart) * msZoomScale + drawnWidth() / 2 + k * pitch();
+        return left + double(msBarStart) * msZoomScale + drawnWidth() / 2 + (k + miLeadBars) * pitch();
     }
 };
 

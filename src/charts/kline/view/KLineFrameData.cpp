@@ -67,8 +67,7 @@ void TKLineGraphicsFrame::mAssignCommodity(TCommodity* Value)
 {
     TQxBaseFrame::mAssignCommodity(Value);
     mstrCode = Value ? Value->mstrFullCode() : QString();
-    TimerHint->stop();
-    mMouseAsInfoGraphics->hide();
+    hideBarHint();
     if (mHistoryZSForm) mHistoryZSForm->close();
     hideCross();
     mClearAllSelect();

@@ -11,6 +11,7 @@
 #include <QAction>
 #include <QLabel>
 #include <QPainterPath>
+#include <QTimer>
 
 #include <algorithm>
 #include <cmath>
@@ -27,6 +28,7 @@ void TKLineGraphicsFrame::mRedrawAll(bool ACalc)
     const int bars = int(mCQKLDataAry.size());
     mGeometry.miFirstBar = std::clamp(mGeometry.miFirstBar, 0, std::max(0, bars - 1));
     mGeometry.miDrawnBars = drawnBars(bars, mGeometry.miFirstBar, miVisibleBars);
+    mGeometry.miLeadBars = leadBars(bars, mGeometry.miFirstBar, miVisibleBars);
     for (int i = 0; i < 3; ++i) {
         if (i > 0 && !mPaneVisible[size_t(i)]) continue;
         TAnalysisGraphics* p = mASGraphics[size_t(i)].get();
@@ -135,6 +137,7 @@ void TKLineGraphicsFrame::placeCross()
         w->show();
         w->raise();
     }
+    hideBarHint();
     mASInfoGraphics->show();
     mASInfoGraphics->raise();
     updateInfoPanel();
@@ -144,6 +147,7 @@ void TKLineGraphicsFrame::hideCross()
 {
     mGeometry.miBarIndex = -1;
     mbShowLines = false;
+    hideBarHint();
     if (!shpV) return;
     for (QWidget* w : {shpV, shpH, static_cast<QWidget*>(PnlLeft), static_cast<QWidget*>(pnlBottom),
                        static_cast<QWidget*>(mASInfoGraphics), static_cast<QWidget*>(mCQInfoGraphics),
@@ -162,7 +166,8 @@ void TKLineGraphicsFrame::updateInfoPanel()
 
 void TKLineGraphicsFrame::showBarHint()
 {
-    if (mFrameStyle != fsNormal || miHintBar < 0) return;
+    // The docked panel and the floating hint never show together.
+    if (mFrameStyle != fsNormal || miHintBar < 0 || mASInfoGraphics->isVisible()) return;
     const TKLineInfo* b = miHintBar < int(mCQKLDataAry.size()) ? &mCQKLDataAry[size_t(miHintBar)] : nullptr;
     const int prec = mCommodity ? mCommodity->mbyPrec() : 2;
     auto price = [&](float v) { return b ? QString::number(v, 'f', prec) : QStringLiteral("--"); };
@@ -179,6 +184,12 @@ void TKLineGraphicsFrame::showBarHint()
     mMouseAsInfoGraphics->move(x, y);
     mMouseAsInfoGraphics->show();
     mMouseAsInfoGraphics->raise();
+}
+
+void TKLineGraphicsFrame::hideBarHint()
+{
+    if (TimerHint) TimerHint->stop();
+    if (mMouseAsInfoGraphics) mMouseAsInfoGraphics->hide();
 }
 
 void TKLineGraphicsFrame::mShowMineList(int AMineIndex, const QPoint& ACentrePos)

@@ -85,11 +85,12 @@ void TKLineGraphicsFrame::onPaneMouseMove(int APane, const QPoint& ACenterPos, Q
                 mMineHint->raise();
             }
     }
-    // The floating bar hint after a rest of the pointer.
-    mMouseAsInfoGraphics->hide();
+    // The floating bar hint after a rest of the pointer, unless the docked
+    // panel shows the bar already.
+    hideBarHint();
     miHintBar = mRel2Abs(rel);
     mHintPos = ACenterPos;
-    TimerHint->start();
+    if (!mASInfoGraphics->isVisible()) TimerHint->start();
 }
 
 void TKLineGraphicsFrame::onPaneMouseDown(int APane, const QPoint& ACenterPos, Qt::MouseButton AButton)
@@ -97,8 +98,7 @@ void TKLineGraphicsFrame::onPaneMouseDown(int APane, const QPoint& ACenterPos, Q
     if (APane < 0 || !mCommodity) return;
     TAnalysisGraphics* pane = mASGraphics[size_t(APane)].get();
     const QPoint pp = ACenterPos - mPaneWidgets[size_t(APane)]->pos();
-    TimerHint->stop();
-    mMouseAsInfoGraphics->hide();
+    hideBarHint();
     if (!mbHookInput) setFocus(Qt::MouseFocusReason);
     if (AButton != Qt::LeftButton) return;
     if (pane->mClickTitle(pp)) return;
@@ -316,6 +316,7 @@ void TKLineGraphicsFrame::mFormKeyDown(QObject* Sender, int& Key, Qt::KeyboardMo
 
 void TKLineGraphicsFrame::mUnSelect()
 {
+    hideBarHint();
     if (mFrameStyle == fsNormal) {
         pnlTop->setPalette(QPalette(Qt::black));
         mClearAllSelect();

@@ -365,8 +365,7 @@ void TKLineGraphicsFrame::OnShow() { DoResize(); }
 
 void TKLineGraphicsFrame::OnHide()
 {
-    TimerHint->stop();
-    mMouseAsInfoGraphics->hide();
+    hideBarHint();
 }
 
 // --- geometry -----------------------------------------------------------------------

@@ -246,6 +246,8 @@ private:
     void onPaneMouseUp(int APane, const QPoint& ACenterPos, Qt::MouseButton AButton);
     void onPaneDoubleClick(int APane, const QPoint& ACenterPos);
     void showBarHint();
+    // Stops the hint timer and hides the floating bar hint.
+    void hideBarHint();
     void onSplitterDrag(int AIndex, int ADy);
     void mPaneClosed(TAnalysisGraphics* APane);
     bool mIndInVisiblePane(const QString& AName) const;

@@ -107,6 +107,12 @@ int drawnBars(int bars, int firstDrawn, int visible)
     return std::clamp(bars - firstDrawn, 0, std::max(visible, 0));
 }
 
+int leadBars(int bars, int firstDrawn, int visible)
+{
+    const int drawn = drawnBars(bars, firstDrawn, visible);
+    return drawn > 0 && firstDrawn + drawn == bars ? std::max(0, visible - drawn) : 0;
+}
+
 // --- zoom and scroll ---------------------------------------------------------------
 
 TZoomResult zoomStep(TASBarGeometry& g, int level, bool zoomOut, const TViewBars& b, int refWidth)
@@ -152,6 +158,7 @@ TZoomResult zoomStep(TASBarGeometry& g, int level, bool zoomOut, const TViewBars
     r.drawn = drawnBars(b.bars, r.firstDrawn, r.visible);
     g.miFirstBar = r.firstDrawn;
     g.miDrawnBars = r.drawn;
+    g.miLeadBars = leadBars(b.bars, r.firstDrawn, r.visible);
     return r;
 }
 

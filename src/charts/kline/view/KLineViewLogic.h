@@ -75,6 +75,9 @@ bool zoomToSelection(TASBarGeometry& g, int visibleNow, int selBegin, int selEnd
 
 // The drawn range for a first bar and a visible count.
 int drawnBars(int bars, int firstDrawn, int visible);
+// Empty places before the first drawn bar: what is left of the visible
+// count when the drawn range ends at the newest bar, else 0.
+int leadBars(int bars, int firstDrawn, int visible);
 
 // Keys that move the crosshair and scroll.
 enum class TNavKey { Left, Right, Home, End };

@@ -56,7 +56,7 @@ void TASPaneWidget::mouseDoubleClickEvent(QMouseEvent* e)
 
 void TASPaneWidget::leaveEvent(QEvent*)
 {
-    FView->TimerHint->stop();
+    FView->hideBarHint();
 }
 
 // --- splitter -------------------------------------------------------------------------

@@ -280,6 +280,69 @@ TEST_F(KLinePage, CandleColoursAndCrosshairValuesOnTheGrab)
     EXPECT_FALSE(v->PnlLeft->isVisible());
 }
 
+// The header texts of a pane: indicator name and values.
+QString titleText(const TAnalysisGraphics& pane)
+{
+    QString out;
+    for (const TASTitlePiece& p : pane.mTitlePieces()) out += p.mText;
+    return out;
+}
+
+// The first line's value of the pane's indicator at an absolute bar, as shown.
+QString indValue(const TAnalysisGraphics& pane, int bar)
+{
+    const auto* d = dynamic_cast<const TQxCommIndDrawer*>(pane.mIndDrawer(0));
+    return d ? kchart::valueText(d->mResult().value(0, bar)) : QString();
+}
+
+TEST_F(KLinePage, HeaderValuesFollowTheCrosshairAndTheBarHintNeverStays)
+{
+    TKLineGraphicsFrame* v = open("SH600000", 6);
+    ASSERT_NE(v, nullptr);
+    const TAnalysisGraphics& vol = *v->mASGraphics[1];
+    const int first = v->mGeometry.miFirstBar, last = first + v->mGeometry.miDrawnBars - 1;
+    ASSERT_GT(v->mGeometry.miDrawnBars, 30);
+    ASSERT_NE(indValue(vol, first + 10), indValue(vol, last));
+    EXPECT_TRUE(titleText(vol).contains(indValue(vol, last)));
+
+    // The pointer over bar 10: the docked panel shows it, the headers give
+    // its values, and no floating hint is on its way.
+    const TAnalysisGraphics& main = *v->mASGraphics[0];
+    const QPoint at(int(std::lround(main.mIdx2X(10))), main.mCenterMainRect.center().y());
+    QMouseEvent move(QEvent::MouseMove, QPointF(at), v->mPaneWidgets[0]->mapToGlobal(QPointF(at)), Qt::NoButton,
+                     Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(v->mPaneWidgets[0], &move);
+    ASSERT_EQ(v->mGeometry.miBarIndex, 10);
+    EXPECT_TRUE(titleText(vol).contains(indValue(vol, first + 10))) << titleText(vol).toStdString();
+    EXPECT_TRUE(v->mASInfoGraphics->isVisible());
+    EXPECT_FALSE(v->TimerHint->isActive());
+    EXPECT_FALSE(v->mMouseAsInfoGraphics->isVisible());
+    v->mSetCrossBar(20);
+    EXPECT_TRUE(titleText(vol).contains(indValue(vol, first + 20)));
+    int key = Qt::Key_Escape;
+    v->mFormKeyDown(nullptr, key, Qt::NoModifier);
+    EXPECT_TRUE(titleText(vol).contains(indValue(vol, last)));
+
+    // A floating hint on screen goes when the pointer leaves, the period or
+    // the security changes, or the page is hidden.
+    const std::function<void()> events[] = {
+        [&] {
+            QEvent leave(QEvent::Leave);
+            QApplication::sendEvent(v->mPaneWidgets[0], &leave);
+        },
+        [&] { v->mSetKLineType(kline::kPeriodWeek); },
+        [&] { page->mSetComm(term->comm("SH000001"), -1, TCommFrame::kNoPos, 0, TFieldID(0), stNoSort, 6); },
+        [&] { page->hide(); },
+    };
+    for (size_t i = 0; i < std::size(events); ++i) {
+        page->show();
+        v->mMouseAsInfoGraphics->show();
+        events[i]();
+        EXPECT_FALSE(v->mMouseAsInfoGraphics->isVisible()) << i;
+        EXPECT_FALSE(v->TimerHint->isActive()) << i;
+    }
+}
+
 TEST_F(KLinePage, LeftPastTheFirstBarAsksOlderBarsAndKeepsTheView)
 {
     const QByteArray code = freshStock();

@@ -112,6 +112,25 @@ TEST(KLineZoom, ZoomOutEndsWhenEverythingIsShownAndNeverAsksForCompleteData)
     EXPECT_EQ(held.drawn, held.visible);
 }
 
+TEST(KLineZoom, WithTheWholeHistoryShownTheNewestBarStaysAtTheRightEdge)
+{
+    // 20 bars, nothing older, zoomed out: the bars sit right, empty places left.
+    TASBarGeometry g = atLevel(6);
+    const TZoomResult r = zoomStep(g, 6, true, {20, 0, true}, kRef);
+    ASSERT_TRUE(r.changed);
+    EXPECT_EQ(g.miLeadBars, r.visible - 20);
+    const double lastRight = g.barCenterX(r.drawn - 1, 0) + g.drawnWidth() / 2;
+    EXPECT_GT(lastRight, kRef - g.pitch());
+    EXPECT_LE(lastRight, kRef);
+    EXPECT_GT(g.barCenterX(0, 0), kRef / 2);
+
+    // A full view, or one scrolled back from the newest bar, has no empty places.
+    const struct {
+        int bars, first, visible, lead;
+    } cases[] = {{20, 0, 60, 40}, {200, 140, 60, 0}, {200, 100, 60, 0}, {200, 180, 60, 40}, {0, 0, 60, 0}};
+    for (const auto& c : cases) EXPECT_EQ(leadBars(c.bars, c.first, c.visible), c.lead) << c.bars << ' ' << c.first;
+}
+
 TEST(KLineZoom, ZoomInKeepsTheNewestDrawnBar)
 {
     TASBarGeometry g = atLevel(kInitialZoomLevel);
