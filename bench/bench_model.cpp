@@ -2,7 +2,7 @@
 // by full code, and loading a market of 5,000 securities (time and heap).
 #include "model/SecurityRegistry.h"
 
-#include "net/protocol/WireRecords.h"
+#include "protocol/WireRecords.h"
 
 #include <benchmark/benchmark.h>
 

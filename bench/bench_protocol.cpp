@@ -3,7 +3,7 @@
 // counted-string codec; a memcpy of the snapshot's bytes is the yardstick.
 //
 //   build-<dir>/bench/bench_protocol --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
-#include "net/protocol/Responses.h"
+#include "protocol/Responses.h"
 
 #include <benchmark/benchmark.h>
 

@@ -4,7 +4,7 @@
 // the benchmark reports pushes per second received, the worst gap between
 // two pushes of one subscription (1000 ms = on time), the worst spread of one
 // round across the clients and the server's CPU share.
-#include "net/protocol/Requests.h"
+#include "protocol/Requests.h"
 
 #include <benchmark/benchmark.h>
 

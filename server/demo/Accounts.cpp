@@ -1,6 +1,6 @@
 #include "Accounts.h"
 
-#include "net/protocol/Auth.h"
+#include "protocol/Auth.h"
 
 #include <QDateTime>
 #include <QRandomGenerator>

@@ -2,7 +2,7 @@
 
 #include "Session.h"
 
-#include "net/protocol/WireCodec.h"
+#include "protocol/WireCodec.h"
 
 #include <QPointer>
 #include <QTcpServer>

@@ -6,7 +6,7 @@
 #include "model/CacheFiles.h"
 #include "model/ClassDict.h"
 #include "model/CommodityTypes.h"
-#include "net/protocol/WireCodec.h"
+#include "protocol/WireCodec.h"
 
 #include <QSet>
 

@@ -12,7 +12,7 @@
 #include "Calendar.h"
 
 #include "model/CommodityRecords.h"
-#include "net/protocol/WireRecords.h"
+#include "protocol/WireRecords.h"
 
 #include <QByteArray>
 #include <QDate>

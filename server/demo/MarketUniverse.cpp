@@ -7,7 +7,7 @@
 #include "Rng.h"
 
 #include "model/CommodityTypes.h"
-#include "net/protocol/WireCodec.h"
+#include "protocol/WireCodec.h"
 
 #include <QSet>
 

@@ -5,8 +5,8 @@
 #include "Sorting.h"
 
 #include "model/CommodityTypes.h"
-#include "net/protocol/WireCodec.h"
-#include "net/protocol/WireRecords.h"
+#include "protocol/WireCodec.h"
+#include "protocol/WireRecords.h"
 
 #include <QDebug>
 

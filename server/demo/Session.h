@@ -4,7 +4,7 @@
 // It knows nothing of sockets, so tests drive it directly.
 #pragma once
 
-#include "net/protocol/WireTypes.h"
+#include "protocol/WireTypes.h"
 
 #include <QByteArray>
 #include <QByteArrayView>

@@ -1,7 +1,7 @@
 #include "lists/FieldCells.h"
 
 #include "model/Commodity.h"
-#include "net/protocol/WireCodec.h"
+#include "protocol/WireCodec.h"
 
 #include <cmath>
 #include <limits>

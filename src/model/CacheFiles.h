@@ -40,7 +40,7 @@
 
 #include "model/CommodityRecords.h"
 #include "model/ExcInfo.h"
-#include "net/protocol/WireRecords.h"
+#include "protocol/WireRecords.h"
 
 #include <QByteArray>
 #include <QByteArrayView>

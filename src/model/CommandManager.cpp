@@ -1,6 +1,6 @@
 #include "model/CommandManager.h"
 
-#include "net/protocol/WireCodec.h"
+#include "protocol/WireCodec.h"
 
 #include <algorithm>
 

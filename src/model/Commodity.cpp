@@ -1,6 +1,6 @@
 #include "model/Commodity.h"
 
-#include "net/protocol/WireRecords.h"
+#include "protocol/WireRecords.h"
 
 #include <cmath>
 

@@ -3,7 +3,7 @@
 #include "model/Commodity.h"
 #include "model/KLineBuild.h"
 #include "model/KLinePeriod.h"
-#include "net/protocol/WireCodec.h"
+#include "protocol/WireCodec.h"
 
 #include <algorithm>
 #include <cmath>

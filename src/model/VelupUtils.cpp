@@ -1,7 +1,7 @@
 #include "model/VelupUtils.h"
 
-#include "net/protocol/Auth.h"
-#include "net/protocol/WireCodec.h"
+#include "protocol/Auth.h"
+#include "protocol/WireCodec.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>

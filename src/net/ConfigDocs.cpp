@@ -3,8 +3,8 @@
 #include "model/CacheFiles.h"
 
 #include "model/ConfigDocsXml.h"
-#include "net/protocol/Auth.h"
-#include "net/protocol/WireCodec.h"
+#include "protocol/Auth.h"
+#include "protocol/WireCodec.h"
 
 #include <QDateTime>
 #include <QDir>

@@ -43,7 +43,7 @@
 #include "model/ClassDict.h"
 #include "model/FieldDefs.h"
 #include "net/ConfigDocsSettings.h"
-#include "net/protocol/WireTypes.h"
+#include "protocol/WireTypes.h"
 
 #include <QByteArray>
 #include <QDomDocument>

@@ -1,7 +1,7 @@
 #include "net/DataService.h"
 
 #include "model/VelupUtils.h"
-#include "net/protocol/Auth.h"
+#include "protocol/Auth.h"
 
 #include <QCoreApplication>
 #include <QDateTime>

@@ -13,8 +13,8 @@
 #include "net/ConfigDocs.h"
 #include "net/DataDisplay.h"
 #include "net/NetBinding.h"
-#include "net/protocol/Requests.h"
-#include "net/protocol/Responses.h"
+#include "protocol/Requests.h"
+#include "protocol/Responses.h"
 #include "net/UserData.h"
 
 #include <QObject>

@@ -3,7 +3,7 @@
 // posted to one receiver on the main thread.
 #pragma once
 
-#include "net/protocol/WireTypes.h"
+#include "protocol/WireTypes.h"
 #include "transport/NetDLL.h"
 
 #include <QByteArray>

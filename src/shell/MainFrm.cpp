@@ -6,7 +6,7 @@
 #include "model/VelupUtils.h"
 #include "net/DataService.h"
 #include "net/LoginSession.h"
-#include "net/protocol/WireCodec.h"
+#include "protocol/WireCodec.h"
 #include "shell/AutoStart.h"
 #include "shell/CloseForm.h"
 #include "shell/KBWizardBox.h"

@@ -3,7 +3,7 @@
 // message is its 12-byte header followed by m_nLen body bytes, nothing else.
 #include "transport/NetDLL.h"
 
-#include "net/protocol/WireTypes.h"
+#include "protocol/WireTypes.h"
 
 #include <netdb.h>
 #include <netinet/in.h>

@@ -3,7 +3,7 @@
 #include "lists/FieldCells.h"
 
 #include "model/Commodity.h"
-#include "net/protocol/WireCodec.h"
+#include "protocol/WireCodec.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include "model/Commodity.h"
 
 #include "model/CacheFiles.h"
-#include "net/protocol/WireRecords.h"
+#include "protocol/WireRecords.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 
 #include "model/Commodity.h"
 #include "model/KLinePeriod.h"
-#include "net/protocol/WireRecords.h"
+#include "protocol/WireRecords.h"
 
 #include <gtest/gtest.h>
 

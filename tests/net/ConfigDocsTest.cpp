@@ -4,7 +4,7 @@
 #include "ConfigDocsTestUtil.h"
 
 #include "net/ConfigDocs.h"
-#include "net/protocol/WireCodec.h"
+#include "protocol/WireCodec.h"
 
 #include <gtest/gtest.h>
 

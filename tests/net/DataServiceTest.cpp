@@ -9,7 +9,7 @@
 #include "net/DataService.h"
 #include "net/LoginSession.h"
 #include "support/DemoHarness.h"
-#include "net/protocol/Auth.h"
+#include "protocol/Auth.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>

@@ -5,7 +5,7 @@
 #include "demo/Market.h"
 #include "net/DataService.h"
 #include "net/LoginSession.h"
-#include "net/protocol/Auth.h"
+#include "protocol/Auth.h"
 #include "support/DemoHarness.h"
 
 #include <QCoreApplication>

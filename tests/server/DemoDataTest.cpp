@@ -6,8 +6,8 @@
 #include "demo/Sorting.h"
 
 #include "model/CommodityTypes.h"
-#include "net/protocol/Requests.h"
-#include "net/protocol/Responses.h"
+#include "protocol/Requests.h"
+#include "protocol/Responses.h"
 
 #include <QSet>
 

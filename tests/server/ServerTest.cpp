@@ -13,7 +13,7 @@
 
 #include "model/CacheFiles.h"
 #include "model/ClassDict.h"
-#include "net/protocol/Auth.h"
+#include "protocol/Auth.h"
 
 #include <QRegularExpression>
 #include <QSet>

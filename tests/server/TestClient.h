@@ -3,8 +3,8 @@
 // event loop (the server lives on the same thread) while it waits.
 #pragma once
 
-#include "net/protocol/Requests.h"
-#include "net/protocol/Responses.h"
+#include "protocol/Requests.h"
+#include "protocol/Responses.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>

@@ -7,7 +7,7 @@
 #include "demo/DemoServer.h"
 #include "net/DataService.h"
 #include "net/LoginSession.h"
-#include "net/protocol/Auth.h"
+#include "protocol/Auth.h"
 #include "shell/KBWizardBox.h"
 #include "shell/LeftTabControl.h"
 #include "shell/NavBar.h"

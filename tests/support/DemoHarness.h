@@ -8,7 +8,7 @@
 #include "demo/DemoServer.h"
 #include "model/VelupUtils.h"
 #include "net/DataService.h"
-#include "net/protocol/Auth.h"
+#include "protocol/Auth.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>

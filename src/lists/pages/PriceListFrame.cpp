@@ -9,7 +9,7 @@
 #include "model/Commodity.h"
 #include "model/VelupUtils.h"
 #include "net/DataService.h"
-#include "net/protocol/WireTypes.h"
+#include "protocol/WireTypes.h"
 #include "shell/frames/QxFonts.h"
 
 #include <QAbstractButton>

@@ -1,6 +1,6 @@
 #include "lists/pages/PriceListLogic.h"
 
-#include "net/protocol/WireTypes.h"
+#include "protocol/WireTypes.h"
 
 #include <QtGlobal>
 

@@ -2,7 +2,7 @@
 
 #include "lists/CommComparer.h"
 #include "net/DataService.h"
-#include "net/protocol/WireTypes.h"
+#include "protocol/WireTypes.h"
 
 #include <QAbstractButton>
 #include <QApplication>

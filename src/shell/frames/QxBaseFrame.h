@@ -10,7 +10,7 @@
 #include "net/ConfigDocsSettings.h"
 #include "net/DataDisplay.h"
 #include "model/FieldDefs.h"
-#include "net/protocol/WireTypes.h"
+#include "protocol/WireTypes.h"
 #include "shell/frames/ShellServices.h"
 #include "shell/frames/ShellTypes.h"
 

@@ -6,7 +6,7 @@
 
 #include "demo/Sorting.h"
 #include "model/Commodity.h"
-#include "net/protocol/WireCodec.h"
+#include "protocol/WireCodec.h"
 #include "support/PageHarness.h"
 
 #include <QImage>

@@ -3,7 +3,7 @@
 // changed prices.
 #include "lists/pages/PriceListLogic.h"
 
-#include "net/protocol/WireTypes.h"
+#include "protocol/WireTypes.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 
 #include "model/Commodity.h"
 #include "net/DataService.h"
-#include "net/protocol/WireCodec.h"
+#include "protocol/WireCodec.h"
 #include "shell/dialogs/QxDialogs.h"
 #include "shell/frames/QxBaseFrame.h"
 #include "support/DemoHarness.h"

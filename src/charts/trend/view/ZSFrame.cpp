@@ -6,7 +6,7 @@
 #include "model/TradeTime.h"
 #include "model/VelupUtils.h"
 #include "net/DataService.h"
-#include "net/protocol/WireCodec.h"
+#include "protocol/WireCodec.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -10,7 +10,7 @@
 #include "lists/widgets/QxListView.h"
 #include "model/Commodity.h"
 #include "net/ConfigDocs.h"
-#include "net/protocol/WireCodec.h"
+#include "protocol/WireCodec.h"
 #include "support/PageHarness.h"
 
 #include <QFile>

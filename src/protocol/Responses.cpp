@@ -1,4 +1,4 @@
-#include "net/protocol/Responses.h"
+#include "protocol/Responses.h"
 
 #include <algorithm>
 

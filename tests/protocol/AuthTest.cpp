@@ -1,4 +1,4 @@
-#include "net/protocol/Auth.h"
+#include "protocol/Auth.h"
 
 #include <gtest/gtest.h>
 

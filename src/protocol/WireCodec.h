@@ -3,7 +3,7 @@
 // times (always China time, UTC+8) and the client address and version.
 #pragma once
 
-#include "net/protocol/WireTypes.h"
+#include "protocol/WireTypes.h"
 
 #include <QByteArray>
 #include <QByteArrayView>

@@ -14,7 +14,7 @@
 // value (wire::makeExpand).
 #pragma once
 
-#include "net/protocol/WireRecords.h"
+#include "protocol/WireRecords.h"
 
 #include <QList>
 #include <QStringList>

@@ -1,4 +1,4 @@
-#include "net/protocol/Requests.h"
+#include "protocol/Requests.h"
 
 #include <QDebug>
 

@@ -2,7 +2,7 @@
 // offsets; the bytes the decoders must skip are filled with noise. Packed
 // quantities use mantissas that need their exponent, so that the encoder's
 // (shortest) form gives back the same bytes.
-#include "net/protocol/WireRecords.h"
+#include "protocol/WireRecords.h"
 
 #include <gtest/gtest.h>
 

@@ -16,7 +16,7 @@
 //   of thousands of quotes allocates nothing.
 #pragma once
 
-#include "net/protocol/WireRecords.h"
+#include "protocol/WireRecords.h"
 
 #include <QByteArrayView>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "net/protocol/WireRecords.h"
+#include "protocol/WireRecords.h"
 
 namespace wire {
 

@@ -3,7 +3,7 @@
 // packed quantities are unpacked to 64-bit values.
 #pragma once
 
-#include "net/protocol/WireCodec.h"
+#include "protocol/WireCodec.h"
 
 #include <array>
 

@@ -1,4 +1,4 @@
-#include "net/protocol/WireCodec.h"
+#include "protocol/WireCodec.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // the body holds, and the rows with special rules. Messages under test sit
 // right in front of an inaccessible page, so any read past the body crashes
 // the test instead of passing unnoticed.
-#include "net/protocol/Responses.h"
+#include "protocol/Responses.h"
 
 #include <gtest/gtest.h>
 
