@@ -298,11 +298,15 @@ TEST_F(PriceListPage, AskTimerTurnsThePlainFirstPageIntoAPushedWindow)
 {
     EXPECT_EQ(frame->mAskTimer.interval(), 5000);
     EXPECT_TRUE(frame->mAskTimer.isSingleShot());
-    frame->mAskTimer.setInterval(100);
     frame->mSetList(tabSet(0), fidXH, stNoSort, 0, -1, 0xFFFF, false);
+    // Held while the plain first page fills, so that a slow machine cannot
+    // let it run out before the page is checked.
+    ASSERT_TRUE(frame->mAskTimer.isActive());
+    frame->mAskTimer.stop();
     ASSERT_TRUE(rowsFilled(1, 2 * kCapa));
     EXPECT_EQ(server->server->subscriptionCount(), 0);
     const uint16_t first = frame->mwReqID;
+    frame->mAskTimer.start(100);
     ASSERT_TRUE(waitFor([] { return server->server->subscriptionCount() == 1; }, 3000));
     EXPECT_NE(frame->mwReqID, first);
     // The pushed window keeps the rows filled.
