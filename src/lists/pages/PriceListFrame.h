@@ -219,9 +219,15 @@ private:
     void refreshAlertCodes();
     const QPixmap& icon(const QString& AName);
     const QImage& textImage(const QString& AText, const QFont& AFont, int AFontKey, uint32_t ARgb);
+    // Widens the columns to the widths given (0: as they are); the set's
+    // widths stay as stored.
+    void widenColumns(const QVector<int>& AWidths);
+    const QImage& fittedText(const QImage& AImage, const QString& AText, const QFont& AFont, int AFontKey,
+                             uint32_t ARgb, int AWidth, int AGap);
 
     // Grid model.
     QList<TField> mCols;
+    QVector<int> mColSetWidths;    // the widths the column set gives
     int miFixedCols = 0;
     int miRowCount = 1;
     int miTopRow = 1;
