@@ -174,6 +174,8 @@ private:
         uint32_t miRgb = 0xFFFFFF;
         QString mstrIcon;
         QImage mImage;             // the text as drawn, made at the first paint
+        QImage mFitted;            // shortened to fit miFittedWidth
+        int miFittedWidth = 0;
         // Takes a new text and colour; the drawn text goes when either changed.
         void set(const QString& AText, uint32_t ARgb, const QString& AIcon)
         {
@@ -181,6 +183,8 @@ private:
                 mstrText = AText;
                 miRgb = ARgb;
                 mImage = QImage();
+                mFitted = QImage();
+                miFittedWidth = 0;
             }
             if (AIcon != mstrIcon) mstrIcon = AIcon;
         }
@@ -228,6 +232,7 @@ private:
     // Grid model.
     QList<TField> mCols;
     QVector<int> mColSetWidths;    // the widths the column set gives
+    bool mbWidenPending = false;   // widenColumns is queued
     int miFixedCols = 0;
     int miRowCount = 1;
     int miTopRow = 1;

@@ -191,11 +191,10 @@ void TPriceListFrame::paintGrid(QPainter& p, const QRect& AExposed)
             if (s.col >= cells.size()) continue;
             TCell& cell = cells[s.col];
             int left = r.left() + 2;
-            if (!cell.mstrIcon.isEmpty() && !icon(cell.mstrIcon).isNull()) {
-                const QPixmap& pm = icon(cell.mstrIcon);
-                p.drawPixmap(r.left() + (cell.mstrText.isEmpty() ? (r.width() - pm.width()) / 2 : 2),
-                             r.top() + (r.height() - pm.height()) / 2, pm);
-                left += pm.width() + 2;
+            if (const QPixmap* pm = cell.mstrIcon.isEmpty() ? nullptr : &icon(cell.mstrIcon); pm && !pm->isNull()) {
+                p.drawPixmap(r.left() + (cell.mstrText.isEmpty() ? (r.width() - pm->width()) / 2 : 2),
+                             r.top() + (r.height() - pm->height()) / 2, *pm);
+                left += pm->width() + 2;
             }
             const TFieldID id = mCols[s.col].meID;
             // The distribution counts are for the bar that draws the cell:
@@ -207,8 +206,12 @@ void TPriceListFrame::paintGrid(QPainter& p, const QRect& AExposed)
                 if (wanted.isEmpty()) wanted.insert(qsizetype(0), mCols.size(), 0);
                 wanted[s.col] = std::max(wanted[s.col], cell.mImage.width() + kCellGap);
             }
-            const QImage& img = fittedText(cell.mImage, cell.mstrText, mColFonts[s.col], s.col, cell.miRgb, r.width(),
-                                           kCellGap);
+            if (cell.mImage.width() > r.width() - kCellGap && cell.miFittedWidth != r.width()) {
+                cell.mFitted = fittedText(cell.mImage, cell.mstrText, mColFonts[s.col], s.col, cell.miRgb, r.width(),
+                                          kCellGap);
+                cell.miFittedWidth = r.width();
+            }
+            const QImage& img = cell.mImage.width() > r.width() - kCellGap ? cell.mFitted : cell.mImage;
             int tx;
             if (id == fidXH) tx = r.left() + (r.width() - img.width()) / 2;
             else if (leftAligned(id)) tx = left;
@@ -224,9 +227,13 @@ void TPriceListFrame::paintGrid(QPainter& p, const QRect& AExposed)
             }
         }
     }
-    if (!wanted.isEmpty()) QTimer::singleShot(0, this, [this, w = QVector<int>(wanted.begin(), wanted.end())] {
-        widenColumns(w);
-    });
+    if (!wanted.isEmpty() && !mbWidenPending) {
+        mbWidenPending = true;
+        QTimer::singleShot(0, this, [this, w = QVector<int>(wanted.begin(), wanted.end())] {
+            mbWidenPending = false;
+            widenColumns(w);
+        });
+    }
 }
 
 void TPriceListFrame::widenColumns(const QVector<int>& AWidths)
