@@ -565,6 +565,7 @@ TDYNA_RECORD Market::dynaRecord(int gid) const
     d.m_volume = q.volume;
     d.m_amount = q.amount;
     d.m_innerVolume = q.inner;
+    d.m_lastVolume = q.lastVolume;
     const int m = std::max(1, slotOfSecond(sec_));
     if (q.volume > 0) {
         double ratio = double(q.volume) / (double(s.avgMinuteVol) * m) * 100.0;

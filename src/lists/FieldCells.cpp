@@ -228,7 +228,10 @@ TFieldCell GetFieldCell(const TField& AField, const TCommodity& ASec, const TFie
         break;
     case fidLZG: cell.text(kind == ctINDEX ? c.mstrLeader : QStringLiteral("-")); break;
     case fidZDFB:
-        if (kind == ctINDEX) {
+        // The counts for the distribution bar, which draws the cell: the text
+        // itself is never shown. A plate whose members are not known yet has
+        // nothing to draw.
+        if (kind == ctINDEX && c.mwMemberCnt != 0) {
             const int up = c.mwUpCnt, down = c.mwDownCnt, flat = int(c.mwMemberCnt) - up - down;
             cell.text(QStringLiteral("%1;%2;%3;").arg(up).arg(flat).arg(down));
         }

@@ -2,7 +2,9 @@
 
 #include "protocol/WireRecords.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 namespace {
 
@@ -160,6 +162,7 @@ void TCommodity::mApplyDyna(const TDYNA_RECORD& r, bool withTime, bool trackBook
     set_mi64Volume(r.m_volume);
     b.mi64Amount = r.m_amount;
     b.mi64InnerVol = r.m_innerVolume;
+    b.mi64NewVol = uint32_t(std::clamp<int64_t>(r.m_lastVolume, 0, UINT32_MAX));
     b.msVolRate = float(r.m_volRatio) / 100.0f;
     b.msBuySellRate = float(r.m_bidAskRatio) / 100.0f;
     b.msRiseRate = float(r.m_riseSpeed) / 100.0f;

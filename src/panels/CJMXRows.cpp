@@ -17,6 +17,8 @@ struct TCol {
     TStringAlignment mAlign;
 };
 
+// Widths in percent of the list column: the right-aligned values spread
+// evenly, and the last one ends short of the divider (6 % stay free).
 QList<TCol> columnsOf(TDrawModeType AMode)
 {
     switch (AMode) {
@@ -24,12 +26,12 @@ QList<TCol> columnsOf(TDrawModeType AMode)
     case dmtHK:
     case dmtUSA:
     case dmtOil:
-        return {{"时间", 20, saCenter}, {"成交", 50, saFar}, {"现手", 30, saFar}};
+        return {{"时间", 22, saCenter}, {"成交", 34, saFar}, {"现手", 38, saFar}};
     case dmtFurtrue:
-        return {{"时间", 20, saCenter}, {"成交", 20, saFar}, {"现手", 14, saFar}, {"开", 13, saFar},
-                {"平", 13, saFar}, {"性质", 20, saFar}};
+        return {{"时间", 18, saCenter}, {"成交", 18, saFar}, {"现手", 14, saFar}, {"开", 13, saFar},
+                {"平", 13, saFar}, {"性质", 18, saFar}};
     case dmtMetal:
-        return {{"时间", 20, saCenter}, {"成交", 50, saFar}, {"方向", 30, saFar}};
+        return {{"时间", 22, saCenter}, {"成交", 34, saFar}, {"方向", 38, saFar}};
     default:
         return {};
     }

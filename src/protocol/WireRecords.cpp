@@ -7,7 +7,7 @@ namespace {
 // Offsets inside TDYNA_RECORD.
 enum : size_t {
     kDTime = 0, kDOpen = 4, kDHigh = 8, kDLow = 12, kDNew = 16, kDVolume = 20, kDAmount = 24,
-    kDInner = 28, kDVolRatio = 36, kDBidAsk = 38, kDRiseSpeed = 40,
+    kDInner = 28, kDLastVolume = 32, kDVolRatio = 36, kDBidAsk = 38, kDRiseSpeed = 40,
     kDBidPrice = 42, kDBidVol = 62, kDAskPrice = 82, kDAskVol = 102,
     kDRise = 42, kDFall = 50, kDFlat = 58, kDTotalAmount = 66, kDPE = 82, kDPB = 86,
     kDIndexValue = 90, kDFloatValue = 94, kDTotalValue = 98,
@@ -26,6 +26,7 @@ void decodeDyna(const uint8_t* p, bool isIndex, TDYNA_RECORD& r)
     r.m_volume = unpackQty(ld32(p + kDVolume));
     r.m_amount = unpackQty(ld32(p + kDAmount));
     r.m_innerVolume = unpackQty(ld32(p + kDInner));
+    r.m_lastVolume = unpackQty(ld32(p + kDLastVolume));
     r.m_volRatio = ld16(p + kDVolRatio);
     r.m_bidAskRatio = int16_t(ld16(p + kDBidAsk));
     r.m_riseSpeed = int16_t(ld16(p + kDRiseSpeed));
@@ -78,6 +79,7 @@ void encodeDyna(uint8_t* p, bool isIndex, const TDYNA_RECORD& r)
     st32(p + kDVolume, packQty(r.m_volume));
     st32(p + kDAmount, packQty(r.m_amount));
     st32(p + kDInner, packQty(r.m_innerVolume));
+    st32(p + kDLastVolume, packQty(r.m_lastVolume));
     st16(p + kDVolRatio, r.m_volRatio);
     st16(p + kDBidAsk, uint16_t(r.m_bidAskRatio));
     st16(p + kDRiseSpeed, uint16_t(r.m_riseSpeed));

@@ -31,6 +31,7 @@ struct TDYNA_RECORD {
     int64_t m_volume = 0;
     int64_t m_amount = 0;
     int64_t m_innerVolume = 0;     // sell-side volume
+    int64_t m_lastVolume = 0;      // volume of the latest trade
     uint16_t m_volRatio = 0;       // × 100
     int16_t m_bidAskRatio = 0;     // × 100
     int16_t m_riseSpeed = 0;       // × 100

@@ -193,6 +193,8 @@ TEST(FieldCells, PlateAndFuturesFields)
     EXPECT_EQ(stock.cell(fidCC).mstrText, "--");
 
     Stock plate(ctINDEX, wire::kPrefixPlate);
+    // Members not known yet: nothing for the distribution bar, no "0;0;0;".
+    EXPECT_EQ(plate.cell(fidZDFB).mstrText, "");
     plate.c.mstrLeader = QStringLiteral("浦发银行");
     plate.c.mwMemberCnt = 20;
     plate.c.mwUpCnt = 12;

@@ -54,6 +54,7 @@ TDYNA_RECORD quote(uint32_t newPrice)
     r.m_volume = 5000;
     r.m_amount = 5200000;
     r.m_innerVolume = 2000;
+    r.m_lastVolume = 35;
     r.m_volRatio = 150;
     r.m_bidAskRatio = -2550;
     r.m_riseSpeed = 12;
@@ -321,6 +322,7 @@ TEST(CommodityQuote, AppliesPricesVolumesAndRatios)
     EXPECT_EQ(c.mManualNewVol(), 5000);
     EXPECT_EQ(c.mi64Amount(), 5200000);
     EXPECT_EQ(c.mi64InnerVol(), 2000);
+    EXPECT_EQ(c.mi64NewVol(), 35u);           // the latest trade, shown as 现手
     EXPECT_FLOAT_EQ(c.msVolRate(), 1.5f);
     EXPECT_FLOAT_EQ(c.msBuySellRate(), -25.5f);
     EXPECT_FLOAT_EQ(c.msRiseRate(), 0.12f);

@@ -162,10 +162,10 @@ TEST(TradeRows, ColumnsByDrawMode)
 {
     struct Case { TDrawModeType mode; QStringList captions; QList<int> widths; };
     const Case cases[] = {
-        {dmtStock, {"时间", "成交", "现手"}, {20, 50, 30}},
-        {dmtOil, {"时间", "成交", "现手"}, {20, 50, 30}},
-        {dmtFurtrue, {"时间", "成交", "现手", "开", "平", "性质"}, {20, 20, 14, 13, 13, 20}},
-        {dmtMetal, {"时间", "成交", "方向"}, {20, 50, 30}},
+        {dmtStock, {"时间", "成交", "现手"}, {22, 34, 38}},
+        {dmtOil, {"时间", "成交", "现手"}, {22, 34, 38}},
+        {dmtFurtrue, {"时间", "成交", "现手", "开", "平", "性质"}, {18, 18, 14, 13, 13, 18}},
+        {dmtMetal, {"时间", "成交", "方向"}, {22, 34, 38}},
         {dmtIndex, {}, {}},
     };
     for (const Case& k : cases) {
@@ -179,6 +179,10 @@ TEST(TradeRows, ColumnsByDrawMode)
         EXPECT_EQ(captions, k.captions) << int(k.mode);
         EXPECT_EQ(widths, k.widths) << int(k.mode);
         EXPECT_EQ(cjmx::DrawsRows(k.mode), !k.captions.isEmpty());
+        // The last column's right-aligned text keeps clear of the divider.
+        int total = 0;
+        for (int w : widths) total += w;
+        if (!widths.isEmpty()) EXPECT_LE(total, 95) << int(k.mode);
     }
 }
 

@@ -33,6 +33,7 @@ QByteArray dynaCommon(char noise)
     put32(b, 20, 0x44000001);     // volume 0x4000001 × 16
     put32(b, 24, 0xC4000002);     // amount 0x4000002 × 4096
     put32(b, 28, 777);            // inner volume
+    put32(b, 32, 35);             // latest trade's volume
     put16(b, 36, 150);            // volume ratio
     put16(b, 38, uint16_t(-250)); // bid/ask ratio
     put16(b, 40, uint16_t(-3));   // rise speed
@@ -81,6 +82,7 @@ void expectCommon(const TDYNA_RECORD& r)
     EXPECT_EQ(r.m_volume, int64_t(0x4000001) * 16);
     EXPECT_EQ(r.m_amount, int64_t(0x4000002) * 4096);
     EXPECT_EQ(r.m_innerVolume, 777);
+    EXPECT_EQ(r.m_lastVolume, 35);
     EXPECT_EQ(r.m_volRatio, 150);
     EXPECT_EQ(r.m_bidAskRatio, -250);
     EXPECT_EQ(r.m_riseSpeed, -3);

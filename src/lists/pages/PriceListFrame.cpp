@@ -173,6 +173,8 @@ void TPriceListFrame::mSetGridCols()
         if (total > 0)
             for (TField& f : mCols) f.miWidth = int(qint64(std::max(0, f.miWidth)) * mGrid->width() / total);
     }
+    mColSetWidths.resize(mCols.size());
+    for (int c = 0; c < mCols.size(); ++c) mColSetWidths[c] = mCols[c].miWidth;
     mHeaders.resize(mCols.size());
     mColFonts.resize(mCols.size());
     mTextImages.clear();   // drawn texts are keyed by column: the fonts may have moved

@@ -174,6 +174,8 @@ private:
         uint32_t miRgb = 0xFFFFFF;
         QString mstrIcon;
         QImage mImage;             // the text as drawn, made at the first paint
+        QImage mFitted;            // shortened to fit miFittedWidth
+        int miFittedWidth = 0;
         // Takes a new text and colour; the drawn text goes when either changed.
         void set(const QString& AText, uint32_t ARgb, const QString& AIcon)
         {
@@ -181,6 +183,8 @@ private:
                 mstrText = AText;
                 miRgb = ARgb;
                 mImage = QImage();
+                mFitted = QImage();
+                miFittedWidth = 0;
             }
             if (AIcon != mstrIcon) mstrIcon = AIcon;
         }
@@ -219,9 +223,16 @@ private:
     void refreshAlertCodes();
     const QPixmap& icon(const QString& AName);
     const QImage& textImage(const QString& AText, const QFont& AFont, int AFontKey, uint32_t ARgb);
+    // Widens the columns to the widths given (0: as they are); the set's
+    // widths stay as stored.
+    void widenColumns(const QVector<int>& AWidths);
+    const QImage& fittedText(const QImage& AImage, const QString& AText, const QFont& AFont, int AFontKey,
+                             uint32_t ARgb, int AWidth, int AGap);
 
     // Grid model.
     QList<TField> mCols;
+    QVector<int> mColSetWidths;    // the widths the column set gives
+    bool mbWidenPending = false;   // widenColumns is queued
     int miFixedCols = 0;
     int miRowCount = 1;
     int miTopRow = 1;

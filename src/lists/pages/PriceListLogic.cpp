@@ -124,7 +124,7 @@ uint32_t CellBackground(TFlashLevel ALevel, bool ASelectedRow, bool ASortCell)
     if (ALevel == TFlashLevel::High) return kFlashHigh;
     if (ALevel == TFlashLevel::Half) return kFlashHalf;
     if (ASelectedRow) return ASortCell ? kSelectSortCellBack : kSelectBack;
-    return ASortCell ? kSortCellBack : kCellBack;
+    return kCellBack;
 }
 
 QList<TFlashLights::TKey> TFlashLights::Step()

@@ -87,14 +87,15 @@ uint16_t StopCommandOf(TChildType AChildType, bool APlateSet);
 constexpr uint32_t kFlashHigh = 0x606060;
 constexpr uint32_t kFlashHalf = 0x404040;
 constexpr uint32_t kSelectBack = 0x282828;
-constexpr uint32_t kSortCellBack = 0x003E71;
 constexpr uint32_t kSelectSortCellBack = 0x002820;
 constexpr uint32_t kCellBack = 0x000000;
 
 enum class TFlashLevel { None, High, Half };
 
 // Background of a data cell: a flashing cell shows its flash, then the
-// selected row, then the sort column while the list is sorted.
+// selected row (its sort-column cell darker while the list is sorted). The
+// sort column itself is marked in the header (arrow and underline), never
+// by filling the column.
 uint32_t CellBackground(TFlashLevel ALevel, bool ASelectedRow, bool ASortCell);
 
 // The fading of changed prices. A changed cell is marked; each step moves

@@ -10,6 +10,7 @@
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPolygon>
+#include <QTimer>
 #include <QVarLengthArray>
 
 #include <algorithm>
@@ -20,12 +21,19 @@ using namespace plview;
 
 namespace {
 
+// Room a data cell's text leaves to its neighbours, in pixels (the centred
+// captions only need to fit).
+constexpr int kCellGap = 4;
+// How far a column widens for its values, as a multiple of its set width.
+constexpr int kMaxGrowth = 3;
+
 bool leftAligned(TFieldID AID)
 {
     return AID == fidName || AID == fidCode || AID == fidSSHY || AID == fidLZG || AID == fidZDFB;
 }
 
-// A stand-in drawn when an image of the "Img" folder is missing.
+// A stand-in drawn when an image of the "Img" folder is missing; a null
+// pixmap (nothing drawn, no room taken) when there is none.
 QPixmap fallbackIcon(const QString& AName)
 {
     QPixmap pm(16, 16);
@@ -59,7 +67,7 @@ QPixmap fallbackIcon(const QString& AName)
     else if (AName == QLatin1String("CheckBoxChecked_16.ico")) glyph = QStringLiteral("☑");
     else if (AName == QLatin1String("CheckBox_16.ico")) glyph = QStringLiteral("☐");
     else if (AName.size() == 5 && AName[0].isDigit()) glyph = AName.left(1);
-    if (glyph.isEmpty()) return pm;
+    if (glyph.isEmpty()) return {};
     QFont f = qxfont::pixelFont(QStringLiteral("宋体"), 13);
     p.setFont(f);
     p.setPen(colour);
@@ -106,6 +114,16 @@ const QImage& TPriceListFrame::textImage(const QString& AText, const QFont& AFon
     return *mTextImages.insert(key, img);
 }
 
+// A text drawn into a cell of width AWidth: as it is when it fits leaving
+// AGap pixels, otherwise shortened with an ellipsis.
+const QImage& TPriceListFrame::fittedText(const QImage& AImage, const QString& AText, const QFont& AFont,
+                                          int AFontKey, uint32_t ARgb, int AWidth, int AGap)
+{
+    if (AImage.width() <= AWidth - AGap) return AImage;
+    const QString shown = QFontMetricsF(AFont).elidedText(AText, Qt::ElideRight, AWidth - AGap - 2);
+    return textImage(shown, AFont, AFontKey, ARgb);
+}
+
 void TPriceListFrame::paintGrid(QPainter& p, const QRect& AExposed)
 {
     p.fillRect(AExposed, Qt::black);
@@ -127,10 +145,11 @@ void TPriceListFrame::paintGrid(QPainter& p, const QRect& AExposed)
             const QRect r(s.x, 0, s.w, kHeaderHeight);
             if (!r.intersects(AExposed) || s.col >= mHeaders.size()) continue;
             const TFieldHeader& h = mHeaders[s.col];
-            const QImage& img = textImage(h.mstrText, mHeaderFont, -1, 0xC0C0C0);
+            const QImage& img = fittedText(textImage(h.mstrText, mHeaderFont, -1, 0xC0C0C0), h.mstrText, mHeaderFont,
+                                           -1, 0xC0C0C0, s.w, 0);
             int tx = r.left() + (r.width() - img.width()) / 2;
             int iconRoom = 0;
-            if (!h.mstrIcon.isEmpty()) {
+            if (!h.mstrIcon.isEmpty() && !icon(h.mstrIcon).isNull()) {
                 const QPixmap& pm = icon(h.mstrIcon);
                 p.drawPixmap(r.left() + 2, r.top() + (r.height() - pm.height()) / 2, pm);
                 iconRoom = pm.width() + 2;
@@ -153,7 +172,10 @@ void TPriceListFrame::paintGrid(QPainter& p, const QRect& AExposed)
             p.restore();
         }
     }
-    // Rows.
+    // Rows. A column too narrow for a value it shows widens after this
+    // paint (up to kMaxGrowth times its set width); until then, and beyond
+    // that, the value is shortened.
+    QVarLengthArray<int, 64> wanted;
     const int last = std::min(miRowCount - 1, miTopRow + miGridRowCapa);
     for (int row = miTopRow; row <= last; ++row) {
         const int y = kHeaderHeight + (row - miTopRow) * kRowHeight;
@@ -169,22 +191,33 @@ void TPriceListFrame::paintGrid(QPainter& p, const QRect& AExposed)
             if (s.col >= cells.size()) continue;
             TCell& cell = cells[s.col];
             int left = r.left() + 2;
-            if (!cell.mstrIcon.isEmpty()) {
-                const QPixmap& pm = icon(cell.mstrIcon);
-                p.drawPixmap(r.left() + (cell.mstrText.isEmpty() ? (r.width() - pm.width()) / 2 : 2),
-                             r.top() + (r.height() - pm.height()) / 2, pm);
-                left += pm.width() + 2;
+            if (const QPixmap* pm = cell.mstrIcon.isEmpty() ? nullptr : &icon(cell.mstrIcon); pm && !pm->isNull()) {
+                p.drawPixmap(r.left() + (cell.mstrText.isEmpty() ? (r.width() - pm->width()) / 2 : 2),
+                             r.top() + (r.height() - pm->height()) / 2, *pm);
+                left += pm->width() + 2;
             }
-            if (cell.mstrText.isEmpty()) continue;
-            if (cell.mImage.isNull()) cell.mImage = textImage(cell.mstrText, mColFonts[s.col], s.col, cell.miRgb);
-            const QImage& img = cell.mImage;
             const TFieldID id = mCols[s.col].meID;
+            // The distribution counts are for the bar that draws the cell:
+            // never shown as text.
+            if (cell.mstrText.isEmpty() || id == fidZDFB) continue;
+            if (cell.mImage.isNull()) cell.mImage = textImage(cell.mstrText, mColFonts[s.col], s.col, cell.miRgb);
+            if (cell.mImage.width() + kCellGap > s.w && s.col != miSizingCol && s.col < mColSetWidths.size() &&
+                cell.mImage.width() + kCellGap <= kMaxGrowth * mColSetWidths[s.col]) {
+                if (wanted.isEmpty()) wanted.insert(qsizetype(0), mCols.size(), 0);
+                wanted[s.col] = std::max(wanted[s.col], cell.mImage.width() + kCellGap);
+            }
+            if (cell.mImage.width() > r.width() - kCellGap && cell.miFittedWidth != r.width()) {
+                cell.mFitted = fittedText(cell.mImage, cell.mstrText, mColFonts[s.col], s.col, cell.miRgb, r.width(),
+                                          kCellGap);
+                cell.miFittedWidth = r.width();
+            }
+            const QImage& img = cell.mImage.width() > r.width() - kCellGap ? cell.mFitted : cell.mImage;
             int tx;
             if (id == fidXH) tx = r.left() + (r.width() - img.width()) / 2;
             else if (leftAligned(id)) tx = left;
             else tx = r.right() - 2 - img.width();
             const int ty = r.top() + (r.height() - img.height()) / 2;
-            if (img.width() > r.width() - 2) {
+            if (img.width() > r.width() - kCellGap) {
                 p.save();
                 p.setClipRect(r);
                 p.drawImage(std::max(tx, r.left()), ty, img);
@@ -194,6 +227,25 @@ void TPriceListFrame::paintGrid(QPainter& p, const QRect& AExposed)
             }
         }
     }
+    if (!wanted.isEmpty() && !mbWidenPending) {
+        mbWidenPending = true;
+        QTimer::singleShot(0, this, [this, w = QVector<int>(wanted.begin(), wanted.end())] {
+            mbWidenPending = false;
+            widenColumns(w);
+        });
+    }
+}
+
+void TPriceListFrame::widenColumns(const QVector<int>& AWidths)
+{
+    if (AWidths.size() != mCols.size()) return;   // the columns changed meanwhile
+    bool changed = false;
+    for (int c = 0; c < AWidths.size(); ++c) {
+        if (AWidths[c] <= mCols[c].miWidth) continue;
+        mCols[c].miWidth = AWidths[c];
+        changed = true;
+    }
+    if (changed) layoutChildren();
 }
 
 void TPriceListFrame::paintTabStrip(QPainter& p)

@@ -639,4 +639,49 @@ TEST_F(PriceListPage, GrabShowsFlashAndSelectionColours)
     }
 }
 
+// The sort column is marked in its header (arrow, orange underline), never by
+// filling the column; the row-number caption is whole; a text wider than its
+// column is shortened and keeps a gap to its neighbours.
+TEST_F(PriceListPage, GrabShowsTheSortMarkWholeCaptionsAndGapsBetweenTexts)
+{
+    const int set = tabSet(0);
+    frame->mSetList(set, fidXH, stNoSort, 0, -1, 0xFFFF, true);
+    ASSERT_TRUE(rowsFilled(1, 2 * kCapa));
+    const int pct = col(fidZhangFu);
+    const int amount = col(fidZE);
+    ASSERT_GT(pct, 0);
+    ASSERT_GT(amount, 0);
+    const int lft = frame->meListFieldsType;
+    term->ds.mDocs().mPLSetFieldSize(lft, amount, 24);   // far too narrow for its values
+    frame->mSetGridCols();
+    frame->mHeaderClick(pct);
+    ASSERT_TRUE(rowsFilled(1, 2 * kCapa));
+    ASSERT_EQ(frame->meSortType, stDescend);
+    const QImage img = frame->Grid()->grab().toImage();
+    auto rgb = [&](QPoint p) { return img.pixelColor(p).rgb() & 0xFFFFFFu; };
+
+    // Rows other than the selected one stay black in the sort column.
+    for (int r = 2; r <= 5; ++r) EXPECT_EQ(rgb(frame->CellRect(pct, r).topLeft() + QPoint(1, 1)), 0u) << r;
+    bool underline = false;
+    const QRect head = frame->CellRect(pct, 0);
+    for (int y = head.top(); y <= head.bottom(); ++y)
+        for (int x = head.left(); x <= head.right(); ++x) underline = underline || rgb(QPoint(x, y)) == 0xFE9600u;
+    EXPECT_TRUE(underline);
+
+    // "序号" ends inside its cell: nothing drawn on its last two pixel columns.
+    const QRect xh = frame->CellRect(col(fidXH), 0);
+    for (int y = xh.top(); y <= xh.bottom(); ++y)
+        for (int x = xh.right() - 1; x <= xh.right(); ++x) EXPECT_EQ(rgb(QPoint(x, y)), 0u) << x << "," << y;
+
+    // The narrow column's texts leave its first two pixel columns empty, so
+    // they never run into the column on their left.
+    for (int r = 2; r <= kCapa; ++r) {
+        const QRect c = frame->CellRect(amount, r);
+        ASSERT_FALSE(frame->CellText(amount, r).isEmpty());
+        for (int y = c.top(); y <= c.bottom(); ++y)
+            for (int x = c.left(); x <= c.left() + 1; ++x) ASSERT_EQ(rgb(QPoint(x, y)), 0u) << "row " << r;
+    }
+    term->ds.mDocs().mPLBackToDefault(lft);
+}
+
 }  // namespace

@@ -152,7 +152,7 @@ TEST(PriceListFlash, CellBackgroundOrder)
     const Case cases[] = {
         {TFlashLevel::High, true, true, 0x606060},   {TFlashLevel::Half, true, false, 0x404040},
         {TFlashLevel::None, true, false, 0x282828},  {TFlashLevel::None, true, true, 0x002820},
-        {TFlashLevel::None, false, true, 0x003E71},  {TFlashLevel::None, false, false, 0x000000},
+        {TFlashLevel::None, false, true, 0x000000},  {TFlashLevel::None, false, false, 0x000000},
     };
     for (const Case& c : cases) EXPECT_EQ(CellBackground(c.level, c.selected, c.sortCell), c.back);
 }
