@@ -107,6 +107,18 @@ MarketBaseFile readMarketBase(QByteArrayView bytes)
             f.status = ReadStatus::Truncated;
             break;
         }
+        // Trading times size and index the trend days: a set that is no
+        // trading day refuses the exchange's trading times as a whole. The
+        // exchange keeps its place (positions are the wire's exchange
+        // numbers); its securities have no trading time, as with no sets.
+        for (size_t s = 0; s < e.mpTradeTime.size(); ++s) {
+            if (const char* fault = tradeTimeFault(e.mpTradeTime[s])) {
+                qWarning("Market base: trading times of exchange %d (%s) refused: set %d: %s", i,
+                         wire::prefixText(e.mwPrefix).constData(), int(s), fault);
+                e.mpTradeTime.clear();
+                break;
+            }
+        }
         f.exchanges.append(std::move(e));
     }
     return f;

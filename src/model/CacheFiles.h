@@ -15,6 +15,8 @@
 //       attributes, Byte bid/ask levels, Byte K sets; per set: Byte fragment
 //       count, then Word open / Word close (HHMM) per fragment.
 //       TExcInfo::miExc is the position in the file; mcDate is not stored.
+//       An exchange with a set that is no trading day (tradeTimeFault) is
+//       read without trading-time sets, and a warning names it.
 //   code table        CodeTableFile  readCodeTable(bytes)
 //   ("CD/SH.dat")     QByteArray     writeCodeTable(entries)
 //       Word count, then count × 117-byte TCODE_RECORD (position = mwID).

@@ -6,6 +6,8 @@ constexpr int kDayMinutes = 1440;
 
 int toMinutes(uint16_t hhmm) { return hhmm / 100 * 60 + hhmm % 100; }
 
+bool clockTime(uint16_t hhmm) { return hhmm <= 2400 && hhmm % 100 < 60; }
+
 }  // namespace
 
 int fragMinutes(const TTimeFrag& f)
@@ -62,4 +64,26 @@ int clockOfSlot(const TTradeTime& tt, int slot)
         base += len;
     }
     return -1;  // not reached: slot <= minutes
+}
+
+const char* tradeTimeFault(const TTradeTime& tt)
+{
+    if (tt.mFrags.empty()) return "no fragments";
+    if (tt.mFrags.size() > size_t(kMaxTradeFrags)) return "too many fragments";
+    int first = -1;
+    int prevClose = 0;   // minutes since the first day's midnight
+    for (const TTimeFrag& f : tt.mFrags) {
+        if (!clockTime(f.mwOpen) || !clockTime(f.mwClose) || f.mwOpen == 2400) return "a time is no clock time";
+        if (f.mwOpen == f.mwClose) return "an empty fragment";
+        int open = toMinutes(f.mwOpen);
+        if (first < 0)
+            first = open;
+        else if (open < prevClose)
+            open += kDayMinutes;   // the next day
+        if (open < prevClose) return "fragments out of order";
+        const int close = open + fragMinutes(f);
+        if (close - first > kDayMinutes) return "fragments out of order or longer than a day";
+        prevClose = close;
+    }
+    return nullptr;
 }

@@ -5,6 +5,7 @@
 //   tradeMinutes(tt)          trading minutes of a day; slots = minutes + 1
 //   slotOfTime(tt, h, m, s)   minute slot of a clock time, -1 outside
 //   clockOfSlot(tt, slot)     HHMM of a slot (inverse), -1 without fragments
+//   tradeTimeFault(tt)        why a set is no trading day, nullptr when it is
 #pragma once
 
 #include <cstdint>
@@ -36,3 +37,14 @@ int slotOfTime(const TTradeTime& tt, uint8_t hour, uint8_t minute, uint8_t secon
 // Clock time (HHMM) of a slot; slots above the day's count wrap. -1 for a
 // negative slot or a day without fragments.
 int clockOfSlot(const TTradeTime& tt, int slot);
+
+// Most fragments a trading-time set may have.
+constexpr int kMaxTradeFrags = 16;
+// A set describes a trading day only when it has 1..kMaxTradeFrags fragments,
+// every time is a clock time (hour 0..24, minute 0..59, at most 2400, 2400
+// only as a close), no fragment is empty, and the fragments follow each other
+// in time without overlapping, at most one midnight crossed (a fragment whose
+// close is before its open, or a fragment that opens before the previous one
+// closed runs into the next day) and all within 24 hours of the first open.
+// Returns nullptr for such a set, else a short English reason.
+const char* tradeTimeFault(const TTradeTime& tt);

@@ -39,6 +39,63 @@ QString TVelupUtils::GetImgPath() { return GetExePath() + QStringLiteral("Img/")
 QString TVelupUtils::GetTagPath() { return GetExePath() + QStringLiteral("Tag/"); }
 
 // ---------------------------------------------------------------------------
+// The launcher's own update
+
+bool TVelupUtils::InstallStagedLauncher(const QString& ADir)
+{
+    const QDir dir(ADir);
+    const QString staged = dir.filePath(QStringLiteral("upgrade/Velup"));
+    if (!QFileInfo(staged).isFile())
+        return true;
+    if (!ReplaceFileAtomically(staged, dir.filePath(QStringLiteral("Velup")))) {
+        qWarning("Could not install the staged launcher %s", qPrintable(staged));
+        return false;
+    }
+    if (!QFile::remove(staged))
+        qWarning("Could not remove the installed launcher copy %s", qPrintable(staged));
+    return true;
+}
+
+bool TVelupUtils::ReplaceFileAtomically(const QString& ASource, const QString& ATarget)
+{
+    QFile in(ASource);
+    if (!in.open(QIODevice::ReadOnly)) {
+        qWarning("Cannot read %s: %s", qPrintable(ASource), qPrintable(in.errorString()));
+        return false;
+    }
+    // QSaveFile writes a file beside the target and renames it over the
+    // target (rename(2) replaces the name in one step) on commit.
+    QSaveFile out(ATarget);
+    out.setDirectWriteFallback(false);
+    if (!out.open(QIODevice::WriteOnly)) {
+        qWarning("Cannot write beside %s: %s", qPrintable(ATarget), qPrintable(out.errorString()));
+        return false;
+    }
+    QByteArray chunk(64 * 1024, Qt::Uninitialized);
+    for (;;) {
+        const qint64 n = in.read(chunk.data(), chunk.size());
+        if (n < 0 || (n > 0 && out.write(chunk.constData(), n) != n)) {
+            qWarning("Cannot copy %s to %s: %s", qPrintable(ASource), qPrintable(ATarget),
+                     qPrintable(n < 0 ? in.errorString() : out.errorString()));
+            out.cancelWriting();   // the copy is discarded, the target stays
+            return false;
+        }
+        if (n == 0)
+            break;
+    }
+    if (!out.setPermissions(in.permissions())) {
+        qWarning("Cannot set the permissions of the copy of %s", qPrintable(ASource));
+        out.cancelWriting();
+        return false;
+    }
+    if (!out.commit()) {
+        qWarning("Cannot replace %s: %s", qPrintable(ATarget), qPrintable(out.errorString()));
+        return false;
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------------------
 // Texts
 
 QString TVelupUtils::GetWeekInfo(const QDate& ADate)

@@ -23,6 +23,20 @@ public:
     static QString GetImgPath();
     static QString GetTagPath();
 
+    // --- The launcher's own update -----------------------------------------
+    // The launcher cannot replace itself while it runs: the updater leaves the
+    // new copy as "upgrade/Velup" and the terminal installs it at its start.
+    // The program folder holds a complete launcher at every moment: the copy
+    // is written beside it and renamed over it in one step, with the staged
+    // file's permissions (its executable bits). The staged file is removed
+    // once installed and kept for the next start when installing failed.
+    // False (with a log line) on a failure; true when installed or when
+    // nothing is staged. ADir is the program folder.
+    static bool InstallStagedLauncher(const QString& ADir);
+    // Replaces ATarget by a copy of ASource as described above; ATarget is
+    // left as it was on a failure.
+    static bool ReplaceFileAtomically(const QString& ASource, const QString& ATarget);
+
     // --- Texts --------------------------------------------------------------
     // One-character week-day name ("日" for Sunday ... "六" for Saturday);
     // empty for an invalid date.

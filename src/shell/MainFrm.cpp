@@ -400,25 +400,7 @@ void TMainFrm::InitTimerTimer()
 {
     InitTimer.stop();
     FStartTriggered = true;
-    // The launcher cannot replace itself while it runs: its new copy waits
-    // in "upgrade" and is installed here.
-    const QString dir = mDs.mProgramDir() + QLatin1Char('/');
-    const QString staged = dir + QStringLiteral("upgrade/Velup");
-    if (QFile::exists(staged)) {
-        const QString target = dir + QStringLiteral("Velup");
-        const QString tmp = target + QStringLiteral(".new");
-        QFile::remove(tmp);
-        if (QFile::copy(staged, tmp)) {
-            QFile::setPermissions(tmp, QFile(staged).permissions());
-            QFile::remove(target);
-            if (QFile::rename(tmp, target))
-                QFile::remove(staged);
-            else
-                qWarning("Could not install the staged launcher %s", qPrintable(staged));
-        } else {
-            qWarning("Could not copy the staged launcher %s", qPrintable(staged));
-        }
-    }
+    TVelupUtils::InstallStagedLauncher(mDs.mProgramDir());
     if (mTabCount() == 0) mGoTo(gtNormal, ctHomePage, -1, 0xFFFF, -1, stNoSort, TFieldID(0), 0, 0, -1, -1);
     mShowLogin();
 }

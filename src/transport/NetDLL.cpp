@@ -46,7 +46,8 @@ constexpr int kKeepIntervalSec = 5;
 constexpr int kKeepCount = 4;
 constexpr unsigned kUserTimeoutMs = 60000;
 constexpr size_t kReadChunk = 64 * 1024;
-// Requests waiting to be sent are capped; beyond this NetAsk refuses.
+// Request bytes accepted but not yet handed to the socket are capped; beyond
+// this NetAsk refuses until the peer has taken some.
 constexpr size_t kMaxQueuedBytes = 64u * 1024u * 1024u;
 // How often a pending name lookup is checked.
 constexpr int kLookupPollMs = 20;
@@ -392,8 +393,13 @@ private:
                         return TEnd::Stopped;
                 }
             }
-            if ((fds[0].revents & POLLOUT) && !flush(fd, out, outPos))
-                return TEnd::Lost;
+            if (fds[0].revents & POLLOUT) {
+                size_t sent = 0;
+                const bool ok = flush(fd, out, outPos, sent);
+                markSent(sent);
+                if (!ok)
+                    return TEnd::Lost;
+            }
         }
     }
 
@@ -441,7 +447,8 @@ private:
         return true;
     }
 
-    bool flush(int fd, std::deque<std::vector<uint8_t>>& out, size_t& outPos)
+    // Sends what the socket takes; `sent` counts the bytes handed over.
+    bool flush(int fd, std::deque<std::vector<uint8_t>>& out, size_t& outPos, size_t& sent)
     {
         while (!out.empty()) {
             const std::vector<uint8_t>& msg = out.front();
@@ -455,6 +462,7 @@ private:
                 return false;
             }
             outPos += size_t(n);
+            sent += size_t(n);
             if (outPos == msg.size()) {
                 out.pop_front();
                 outPos = 0;
@@ -470,7 +478,16 @@ private:
             out.push_back(std::move(mQueue.front()));
             mQueue.pop_front();
         }
-        mQueuedBytes = 0;
+    }
+
+    // Bytes taken over by the socket no longer count against the cap; what the
+    // I/O thread holds but has not sent still does.
+    void markSent(size_t sent)
+    {
+        if (sent == 0)
+            return;
+        std::lock_guard lock(mQueueLock);
+        mQueuedBytes -= std::min(sent, mQueuedBytes);
     }
 
     // The connection is over: what waits is dropped and nothing more is taken.
@@ -513,7 +530,7 @@ private:
 
     std::mutex mQueueLock;
     std::deque<std::vector<uint8_t>> mQueue;
-    size_t mQueuedBytes = 0;
+    size_t mQueuedBytes = 0;   // accepted by NetAsk and not yet sent, queued or taken
     bool mAccepting = true;
 };
 

@@ -125,6 +125,38 @@ TEST(MarketBaseFile, BookLevelsAboveFiveAreCut)
     EXPECT_EQ(f.exchanges[0].mbyDynaBSNum, 5);
 }
 
+TEST(MarketBaseFile, TradingTimesThatAreNoTradingDayAreRefused)
+{
+    // Each bad set once, in an exchange between two good ones: the bad
+    // exchange keeps its place but no trading times; the others are kept.
+    const TTradeTime stocks{{{930, 1130}, {1300, 1500}}};
+    const std::vector<TTradeTime> bad = {
+        TTradeTime{{{1500, 1300}, {900, 1000}}},        // close before open, then the morning
+        TTradeTime{{{99, 100}}},                        // a negative day
+        TTradeTime{{{1300, 1500}, {930, 1130}, {1300, 1400}}},
+        TTradeTime{std::vector<TTimeFrag>(255, TTimeFrag{65535, 1})},   // ~10 million slots
+        TTradeTime{{{930, 1130}, {930, 1130}}},
+        TTradeTime{},
+    };
+    for (size_t b = 0; b < bad.size(); ++b) {
+        SCOPED_TRACE(b);
+        const QList<TExcInfo> in{
+            exchange(wire::kPrefixSH, 1, 5, {stocks}),
+            exchange(wire::kPrefixSZ, 1, 5, {stocks, bad[b]}),
+            exchange(wire::prefixWord('S', 'G'), 1, 5, {stocks}),
+        };
+        const cache::MarketBaseFile f = cache::readMarketBase(cache::writeMarketBase(in));
+        EXPECT_EQ(f.status, ReadStatus::Ok);
+        ASSERT_EQ(f.exchanges.size(), 3);
+        EXPECT_EQ(f.exchanges[1].mwPrefix, wire::kPrefixSZ);
+        EXPECT_EQ(f.exchanges[1].miExc, 1);
+        EXPECT_TRUE(f.exchanges[1].mpTradeTime.empty());
+        EXPECT_EQ(f.exchanges[1].tradeTime(0), nullptr);
+        EXPECT_EQ(f.exchanges[0].mpTradeTime, std::vector<TTradeTime>{stocks});
+        EXPECT_EQ(f.exchanges[2].mpTradeTime, std::vector<TTradeTime>{stocks});
+    }
+}
+
 // --------------------------------------------------------------------------
 TEST(CodeTableFile, RoundTripsEntriesInOrder)
 {

@@ -75,3 +75,35 @@ TEST(TradeTime, ClockOfSlotIsTheInverse)
         EXPECT_EQ(slotOfTime(kStocks, uint8_t(t / 100), uint8_t(t % 100), 0), slot) << slot;
     }
 }
+
+TEST(TradeTime, OnlyOrderedSessionsWithinADayAreTradingDays)
+{
+    struct Case { const char* name; TTradeTime tt; bool valid; };
+    const Case cases[] = {
+        {"stocks", kStocks, true},
+        {"night session across midnight", kNight, true},
+        {"night session, then the day", {{{2100, 230}, {900, 1015}, {1030, 1130}, {1330, 1500}}}, true},
+        {"evening fragment, morning of the next day", {{{2100, 2300}, {900, 1130}}}, true},
+        {"the whole day", {{{0, 2400}}}, true},
+        {"close at midnight", {{{1300, 2400}}}, true},
+        {"no fragments", TTradeTime{}, false},
+        {"seventeen fragments", {std::vector<TTimeFrag>(17, TTimeFrag{930, 931})}, false},
+        {"empty fragment", {{{930, 930}}}, false},
+        {"minute 99", {{{99, 100}}}, false},
+        {"minute 60", {{{930, 1060}}}, false},
+        {"hour 25", {{{2300, 2500}}}, false},
+        {"opens at 2400", {{{2400, 100}}}, false},
+        {"garbage times", {std::vector<TTimeFrag>(16, TTimeFrag{65535, 1})}, false},
+        {"overlapping fragments", {{{930, 1130}, {1100, 1500}}}, false},
+        {"descending fragments", {{{1300, 1500}, {930, 1130}, {1300, 1400}}}, false},
+        {"more than a day", {{{900, 2300}, {2330, 1000}}}, false},
+        {"two midnights", {{{2100, 100}, {200, 300}, {2200, 100}}}, false},
+    };
+    for (const Case& c : cases) {
+        const char* fault = tradeTimeFault(c.tt);
+        EXPECT_EQ(fault == nullptr, c.valid) << c.name << ": " << (fault ? fault : "valid");
+        // Whatever a valid set is, its day is at most 24 hours of slots.
+        if (!fault) EXPECT_LE(tradeSlots(c.tt), 1441) << c.name;
+        if (!fault) EXPECT_GT(tradeMinutes(c.tt), 0) << c.name;
+    }
+}

@@ -8,8 +8,13 @@
 #include <QSettings>
 #include <QTemporaryDir>
 
+#include <atomic>
 #include <climits>
+#include <csignal>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -24,6 +29,114 @@ TEST(VelupUtilsPaths, FolderOfTheRunningProgramWithSubfolders)
     EXPECT_EQ(TVelupUtils::GetCFGPath(), exe + QStringLiteral("CFG/"));
     EXPECT_EQ(TVelupUtils::GetImgPath(), exe + QStringLiteral("Img/"));
     EXPECT_EQ(TVelupUtils::GetTagPath(), exe + QStringLiteral("Tag/"));
+}
+
+// ---------------------------------------------------------------------------
+// The launcher's own update
+
+class VelupUtilsLauncherUpdate : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("upgrade")));
+    }
+    QString path(const char* name) const { return dir.filePath(QString::fromLatin1(name)); }
+    static void write(const QString& file, const QByteArray& bytes, QFile::Permissions perms)
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_EQ(f.write(bytes), bytes.size());
+        f.close();
+        ASSERT_TRUE(f.setPermissions(perms));
+    }
+    static QByteArray read(const QString& file)
+    {
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+    }
+    QStringList entries() const
+    {
+        return QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name);
+    }
+
+    static constexpr QFile::Permissions kExec = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
+                                                | QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther;
+    // Owner, group and others; Qt's "user" bits repeat the owner's for the caller.
+    static constexpr QFile::Permissions kModeBits = QFile::Permissions(0x7077);
+    static constexpr QFile::Permissions kPlain = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther;
+    QTemporaryDir dir;
+};
+
+TEST_F(VelupUtilsLauncherUpdate, StagedCopyReplacesTheLauncherWithItsPermissions)
+{
+    write(path("Velup"), "old launcher", kPlain);
+    write(path("upgrade/Velup"), QByteArray("new launcher ").repeated(10000), kExec);
+    EXPECT_TRUE(TVelupUtils::InstallStagedLauncher(dir.path()));
+    EXPECT_EQ(read(path("Velup")), QByteArray("new launcher ").repeated(10000));
+    EXPECT_EQ(QFile::permissions(path("Velup")) & kModeBits, kExec);
+    EXPECT_FALSE(QFile::exists(path("upgrade/Velup")));
+    EXPECT_EQ(entries(), QStringList({QStringLiteral("Velup"), QStringLiteral("upgrade")}));   // nothing left beside it
+
+    // Nothing staged: nothing changes; the first install needs no old launcher.
+    EXPECT_TRUE(TVelupUtils::InstallStagedLauncher(dir.path()));
+    EXPECT_EQ(read(path("Velup")), QByteArray("new launcher ").repeated(10000));
+    ASSERT_TRUE(QFile::remove(path("Velup")));
+    write(path("upgrade/Velup"), "first", kExec);
+    EXPECT_TRUE(TVelupUtils::InstallStagedLauncher(dir.path()));
+    EXPECT_EQ(read(path("Velup")), QByteArray("first"));
+}
+
+TEST_F(VelupUtilsLauncherUpdate, FailedCopyLeavesTheOldLauncherAndTheStagedOne)
+{
+    write(path("Velup"), "old launcher", kExec);
+    const QByteArray fresh(256 * 1024, 'n');
+    write(path("upgrade/Velup"), fresh, kExec);
+    // The copy cannot be completed: files of this process may not grow past 4 KiB.
+    rlimit saved{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = saved;
+    small.rlim_cur = 4096;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    const bool installed = TVelupUtils::InstallStagedLauncher(dir.path());
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, oldHandler);
+
+    EXPECT_FALSE(installed);
+    EXPECT_EQ(read(path("Velup")), QByteArray("old launcher"));
+    EXPECT_EQ(QFile::permissions(path("Velup")) & kModeBits, kExec);
+    EXPECT_EQ(read(path("upgrade/Velup")), fresh);   // tried again at the next start
+    EXPECT_EQ(entries(), QStringList({QStringLiteral("Velup"), QStringLiteral("upgrade")}));
+
+    EXPECT_TRUE(TVelupUtils::InstallStagedLauncher(dir.path()));
+    EXPECT_EQ(read(path("Velup")), fresh);
+}
+
+// Whoever looks at the program folder while the launcher is replaced (the
+// user starting it, a crash leaving the folder as it is) finds a complete
+// launcher, old or new, at every moment.
+TEST_F(VelupUtilsLauncherUpdate, LauncherExistsThroughoutTheReplacement)
+{
+    const QByteArray versions[2] = {QByteArray("launcher A"), QByteArray("launcher B")};
+    write(path("Velup"), versions[0], kExec);
+    const QByteArray target = path("Velup").toLocal8Bit();
+    std::atomic<bool> done{false};
+    std::atomic<int> missing{0};
+    std::thread watcher([&] {
+        while (!done.load()) {
+            if (::access(target.constData(), X_OK) != 0)
+                ++missing;
+        }
+    });
+    for (int i = 1; i <= 100; ++i) {
+        write(path("upgrade/Velup"), versions[i % 2], kExec);
+        ASSERT_TRUE(TVelupUtils::InstallStagedLauncher(dir.path()));
+    }
+    done = true;
+    watcher.join();
+    EXPECT_EQ(missing.load(), 0) << "the launcher was missing or not executable during a replacement";
+    EXPECT_EQ(read(path("Velup")), versions[0]);
 }
 
 // ---------------------------------------------------------------------------

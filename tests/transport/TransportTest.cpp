@@ -641,6 +641,40 @@ TEST_F(TransportLibrary, StopDuringConnectIsPromptAndSilent)
     EXPECT_EQ(gRawEvents.load(), 0);
 }
 
+// Requests to a peer that does not read pile up in the transport: past the
+// cap NetAsk refuses, and once the peer reads again requests are taken again.
+TEST_F(TransportLibrary, UnsentRequestsAreCappedUntilThePeerReads)
+{
+    const auto netAsk = reinterpret_cast<NetAskFunc>(mLib.resolve("NetAsk"));
+    ASSERT_NE(netAsk, nullptr);
+    TLoopbackServer server;
+    std::vector<uint8_t> addrs = block({server.addr()}, 0);
+    ASSERT_EQ(mInitNet(addrs.data(), &rawCallback), 0);
+    ASSERT_TRUE(server.accept());
+    const auto start = Clock::now();
+    while (gRawEvents.load() == 0 && msSince(start) < 5000)
+        std::this_thread::sleep_for(1ms);
+    ASSERT_EQ(gRawEvents.load(), 1);   // connected
+
+    constexpr qsizetype kMiB = 1024 * 1024;
+    constexpr qsizetype kCap = 64 * kMiB;
+    QByteArray req = header(33003, uint32_t(kMiB)) + pattern(int(kMiB), 16);
+    qsizetype accepted = 0;
+    while (accepted < kCap * 5 / 2 && netAsk(req.data()) == 0)
+        accepted += req.size();
+    // The cap plus what the two sockets' kernel buffers hold, never more.
+    EXPECT_GE(accepted, kCap);
+    EXPECT_LT(accepted, kCap + 48 * kMiB) << "the send cap did not hold";
+
+    // The peer reads some: the transport sends on and takes requests again.
+    EXPECT_EQ(server.receive(8 * kMiB).size(), 8 * kMiB);
+    const auto drained = Clock::now();
+    bool again = false;
+    while (!(again = netAsk(req.data()) == 0) && msSince(drained) < 5000)
+        std::this_thread::sleep_for(1ms);
+    EXPECT_TRUE(again);
+}
+
 TEST_F(TransportLibrary, StopWhileMessagesStreamInIsSilentAfterwards)
 {
     TLoopbackServer server;
