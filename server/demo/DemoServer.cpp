@@ -300,9 +300,6 @@ bool DemoServer::send(Client* c, const QList<QByteArray>& msgs)
 {
     if (c->dropped) return false;
     for (const QByteArray& m : msgs) c->socket->write(m);
-    // Into the system's buffer now: the socket would otherwise pass on one
-    // answer per pass of the event loop and fall behind a pipelining client.
-    c->socket->flush();
     if (c->socket->bytesToWrite() > opt_.limits.maxUnsentBytes) {
         dropClient(c, "too many unsent bytes (the client does not read)");
         return false;
@@ -334,6 +331,7 @@ void DemoServer::serveTurn(Client* c)
         if (c->inbox.size() < qsizetype(wire::kHeadSize + h.m_nLen)) break;
         if (served >= lim.requestsPerTurn || answered >= lim.bytesPerTurn) {
             // The others get their turn first.
+            c->socket->flush();
             if (!c->queued) {
                 c->queued = true;
                 queue_.push_back(c);
@@ -370,8 +368,13 @@ void DemoServer::serveTurn(Client* c)
             send(c, out);
         }
     }
+    if (c->dropped) return;
+    // The turn's answers go to the system's buffer now: the socket would
+    // otherwise pass on one answer per pass of the event loop and fall
+    // behind a client that pipelines.
+    if (served) c->socket->flush();
     // A request begun and not finished is timed from its first byte.
-    if (!c->dropped && !c->inbox.isEmpty() && c->partialSinceMs < 0) c->partialSinceMs = sinceStart_.elapsed();
+    if (!c->inbox.isEmpty() && c->partialSinceMs < 0) c->partialSinceMs = sinceStart_.elapsed();
 }
 
 void DemoServer::serveQueued()
