@@ -325,11 +325,12 @@ TEST_F(AbuseTest, PipelinedRequestsOfOneClientDoNotHoldUpAnother)
     TestClient flood, single;
     ASSERT_TRUE(flood.connectTo(server->port()));
     ASSERT_TRUE(single.connectTo(server->port()));
-    // 600 requests of 300 one-minute bars each, sent at once.
-    constexpr int kFlood = 600;
+    // 2000 requests for the latest day bar, sent at once: each costs the
+    // server the whole history and answers a few bytes.
+    constexpr int kFlood = 2000;
     QByteArray many;
     for (int i = 0; i < kFlood; ++i) {
-        ASSERT_TRUE(buildKLineRequest(buf, makeExpand(utKLine, 0, 0, uint8_t(i)), 0, 0xFFFFFFFFu, -300, SplitCode{kPrefixSH, "600000"}));
+        ASSERT_TRUE(buildKLineRequest(buf, makeExpand(utKLine, 0, 0, uint8_t(i)), 7, 0xFFFFFFFFu, -1, SplitCode{kPrefixSH, "600000"}));
         many += buf.view().toByteArray();
     }
     flood.sendRaw(many);
