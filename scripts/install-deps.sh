@@ -7,7 +7,7 @@ PACKAGES=(
   cmake ninja-build g++ ccache lld gdb pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-tools-dev qt6-webengine-dev qt6-webchannel-dev
   qt6-httpserver-dev qt6-websockets-dev libqt6sql6-sqlite
-  zlib1g-dev libminizip-dev qtkeychain-qt6-dev libsecret-1-dev
+  zlib1g-dev libminizip-dev qtkeychain-qt6-dev libsecret-1-dev libsodium-dev
   libgtest-dev libbenchmark-dev valgrind
   xvfb xauth fonts-noto-cjk fonts-wqy-microhei
 )

@@ -4,9 +4,46 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QSocketNotifier>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
+
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+// SIGTERM and SIGINT end the event loop: the handler only writes a byte to a
+// socket pair (safe in a signal handler); the loop reads it and quits.
+int quitPipe[2] = {-1, -1};
+
+extern "C" void onQuitSignal(int)
+{
+    const int saved = errno;
+    const char b = 1;
+    [[maybe_unused]] const ssize_t n = ::write(quitPipe[0], &b, 1);
+    errno = saved;
+}
+
+bool quitOnSignals(QCoreApplication& app)
+{
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, quitPipe) != 0) return false;
+    auto* n = new QSocketNotifier(quitPipe[1], QSocketNotifier::Read, &app);
+    QObject::connect(n, &QSocketNotifier::activated, &app, [] {
+        char b[16];
+        while (::read(quitPipe[1], b, sizeof b) > 0) {}
+        QCoreApplication::quit();
+    });
+    struct sigaction sa {};
+    sa.sa_handler = onQuitSignal;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESTART;
+    return ::sigaction(SIGTERM, &sa, nullptr) == 0 && ::sigaction(SIGINT, &sa, nullptr) == 0;
+}
+
+}  // namespace
 
 int main(int argc, char** argv)
 {
@@ -19,8 +56,7 @@ int main(int argc, char** argv)
         std::fprintf(helpOnly ? stdout : stderr, "%s\n", qPrintable(message));
         return helpOnly ? 0 : 2;
     }
-    std::signal(SIGTERM, [](int) { QCoreApplication::quit(); });
-    std::signal(SIGINT, [](int) { QCoreApplication::quit(); });
+    if (!quitOnSignals(app)) std::fprintf(stderr, "velmora-demo-server: cannot catch SIGTERM and SIGINT\n");
 
     QElapsedTimer t;
     t.start();

@@ -5,17 +5,25 @@
 #include <QDateTime>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QSet>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QUuid>
 #include <QVariant>
 
+#include <sodium.h>
+
 namespace demo {
 
 namespace {
 
 constexpr int kCodeLifetimeSecs = 600;
+
+// Argon2id at two passes over 19 MiB: about 20-40 ms a check here, slow
+// enough to make guessing from a leaked file costly, quick enough for logins.
+constexpr unsigned long long kHashOps = crypto_pwhash_OPSLIMIT_INTERACTIVE;
+constexpr size_t kHashMem = 19u * 1024 * 1024;
 
 bool exec(QSqlQuery& q, const char* what)
 {
@@ -24,19 +32,36 @@ bool exec(QSqlQuery& q, const char* what)
     return false;
 }
 
-// Compares two digests without stopping at the first difference.
-bool sameDigest(const QString& a, const QString& b)
-{
-    const QByteArray x = a.toLatin1(), y = b.toLatin1();
-    if (x.size() != y.size()) return false;
-    unsigned diff = 0;
-    for (qsizetype i = 0; i < x.size(); ++i) diff |= unsigned(uint8_t(x[i]) ^ uint8_t(y[i]));
-    return diff == 0;
-}
+bool isHash(const QByteArray& stored) { return stored.startsWith("$argon2"); }
 
 }  // namespace
 
-AccountStore::AccountStore() : conn_(QStringLiteral("demo-accounts-") + QUuid::createUuid().toString(QUuid::Id128)) {}
+AccountStore::AccountStore(const AccountLimits& limits, MsClock clock)
+    : conn_(QStringLiteral("demo-accounts-") + QUuid::createUuid().toString(QUuid::Id128)),
+      clock_(std::move(clock)),
+      limits_(limits),
+      loginAccount_(limits.loginPerAccount, &clock_),
+      loginPeer_(limits.loginPerPeer, &clock_),
+      resetAccount_(limits.resetPerAccount, &clock_),
+      resetPeer_(limits.resetPerPeer, &clock_)
+{
+}
+
+QByteArray AccountStore::hashDigest(const QString& digest)
+{
+    if (sodium_init() < 0) return {};
+    const QByteArray pw = digest.toLatin1();
+    char out[crypto_pwhash_STRBYTES];
+    if (crypto_pwhash_str(out, pw.constData(), size_t(pw.size()), kHashOps, kHashMem) != 0) return {};
+    return QByteArray(out);
+}
+
+bool AccountStore::verifyDigest(const QByteArray& stored, const QString& digest)
+{
+    if (sodium_init() < 0 || !isHash(stored)) return false;
+    const QByteArray pw = digest.toLatin1();
+    return crypto_pwhash_str_verify(stored.constData(), pw.constData(), size_t(pw.size())) == 0;
+}
 
 AccountStore::~AccountStore()
 {
@@ -58,9 +83,11 @@ bool AccountStore::open(const QString& path, QString* error, QString* createdNam
         return false;
     }
     static const char* schema[] = {
-        "CREATE TABLE IF NOT EXISTS users (name TEXT PRIMARY KEY, digest TEXT NOT NULL, mobile TEXT, email TEXT,"
+        "PRAGMA secure_delete = ON",
+        "CREATE TABLE IF NOT EXISTS users (name TEXT PRIMARY KEY, pwhash TEXT NOT NULL, mobile TEXT, email TEXT,"
         " nick TEXT, sex INTEGER, birth INTEGER, refer INTEGER, rights INTEGER NOT NULL DEFAULT 1, created INTEGER)",
-        "CREATE TABLE IF NOT EXISTS codes (key TEXT PRIMARY KEY, code INTEGER NOT NULL, created INTEGER NOT NULL)",
+        "CREATE TABLE IF NOT EXISTS codes (key TEXT PRIMARY KEY, code INTEGER NOT NULL, created INTEGER NOT NULL,"
+        " tries INTEGER NOT NULL DEFAULT 0)",
         "CREATE TABLE IF NOT EXISTS groups (user TEXT NOT NULL, kind INTEGER NOT NULL, grp INTEGER NOT NULL,"
         " name TEXT, version INTEGER NOT NULL, payload BLOB, PRIMARY KEY (user, kind, grp))",
         "CREATE TABLE IF NOT EXISTS notices (id INTEGER PRIMARY KEY, title TEXT, content TEXT, link TEXT, picture TEXT)",
@@ -72,6 +99,7 @@ bool AccountStore::open(const QString& path, QString* error, QString* createdNam
             return false;
         }
     }
+    if (!migrate(error)) return false;
     open_ = true;
 
     QSqlQuery count(db);
@@ -95,6 +123,63 @@ bool AccountStore::open(const QString& path, QString* error, QString* createdNam
         n.addBindValue(QString());
         exec(n, "notice seed");
     }
+    return true;
+}
+
+// Databases of earlier versions kept the digest itself (column "digest")
+// and codes without a count of tries: the digests are replaced by their
+// hashes in one transaction, the freed bytes overwritten (secure_delete).
+bool AccountStore::migrate(QString* error)
+{
+    QSqlDatabase db = QSqlDatabase::database(conn_);
+    auto columns = [&](const char* table) {
+        QSet<QString> names;
+        QSqlQuery q(db);
+        if (q.exec(QStringLiteral("PRAGMA table_info(%1)").arg(QLatin1String(table))))
+            while (q.next()) names.insert(q.value(1).toString());
+        return names;
+    };
+    auto fail = [&](const QSqlQuery& q) {
+        if (error) *error = q.lastError().text();
+        db.rollback();
+        return false;
+    };
+    if (!columns("codes").contains(QStringLiteral("tries"))) {
+        QSqlQuery q(db);
+        if (!q.exec(QStringLiteral("ALTER TABLE codes ADD COLUMN tries INTEGER NOT NULL DEFAULT 0"))) return fail(q);
+    }
+    const bool old = columns("users").contains(QStringLiteral("digest"));
+    if (!db.transaction()) {
+        if (error) *error = db.lastError().text();
+        return false;
+    }
+    if (old) {
+        QSqlQuery q(db);
+        if (!q.exec(QStringLiteral("ALTER TABLE users RENAME COLUMN digest TO pwhash"))) return fail(q);
+    }
+    QSqlQuery plain(db);
+    if (!plain.exec(QStringLiteral("SELECT name, pwhash FROM users WHERE pwhash NOT LIKE '$argon2%'"))) return fail(plain);
+    int migrated = 0;
+    while (plain.next()) {
+        const QByteArray hash = hashDigest(plain.value(1).toString());
+        if (hash.isEmpty()) {
+            if (error) *error = QStringLiteral("cannot hash a stored password");
+            db.rollback();
+            return false;
+        }
+        QSqlQuery up(db);
+        up.prepare(QStringLiteral("UPDATE users SET pwhash = ? WHERE name = ?"));
+        up.addBindValue(QString::fromLatin1(hash));
+        up.addBindValue(plain.value(0).toString());
+        if (!up.exec()) return fail(up);
+        ++migrated;
+    }
+    if (!db.commit()) {
+        if (error) *error = db.lastError().text();
+        db.rollback();
+        return false;
+    }
+    if (migrated) qInfo("accounts: %d stored passwords replaced by their hashes", migrated);
     return true;
 }
 
@@ -135,29 +220,40 @@ uint8_t AccountStore::registerUser(const Registration& r)
     if (accountUsed(0, r.userName)) return 1;
     if (!r.mobile.isEmpty() && accountUsed(1, r.mobile)) return 1;
     if (!r.email.isEmpty() && accountUsed(2, r.email)) return 1;
+    const QByteArray hash = hashDigest(r.digest);
+    if (hash.isEmpty()) return 1;
     QSqlQuery q(QSqlDatabase::database(conn_));
-    q.prepare(QStringLiteral("INSERT INTO users (name, digest, mobile, email, nick, sex, birth, refer, rights, created)"
+    q.prepare(QStringLiteral("INSERT INTO users (name, pwhash, mobile, email, nick, sex, birth, refer, rights, created)"
                              " VALUES (?, ?, ?, ?, ?, ?, ?, ?, 1, ?)"));
     q.addBindValue(r.userName);
-    q.addBindValue(r.digest);
+    q.addBindValue(QString::fromLatin1(hash));
     q.addBindValue(r.mobile.isEmpty() ? QVariant() : QVariant(r.mobile));
     q.addBindValue(r.email.isEmpty() ? QVariant() : QVariant(r.email));
     q.addBindValue(r.nick);
     q.addBindValue(int(r.sex));
     q.addBindValue(qint64(r.birth));
     q.addBindValue(qint64(r.refer));
-    q.addBindValue(QDateTime::currentSecsSinceEpoch());
+    q.addBindValue(clock_() / 1000);
     return exec(q, "registration") ? 0 : 1;
 }
 
-uint8_t AccountStore::login(const QString& userName, const QString& digest, int64_t* rights)
+uint8_t AccountStore::login(const QString& userName, const QString& digest, int64_t* rights, const QString& peer)
 {
     if (!open_) return 2;
+    if (loginAccount_.blocked(userName) || loginPeer_.blocked(peer)) return 2;
     QSqlQuery q(QSqlDatabase::database(conn_));
-    q.prepare(QStringLiteral("SELECT digest, rights FROM users WHERE name = ?"));
+    q.prepare(QStringLiteral("SELECT pwhash, rights FROM users WHERE name = ?"));
     q.addBindValue(userName);
-    if (!exec(q, "login") || !q.next()) return 2;
-    if (!sameDigest(q.value(0).toString(), digest)) return 2;
+    const bool found = exec(q, "login") && q.next();
+    // An unknown name costs the same as a wrong password.
+    static const QByteArray unknown = hashDigest(QStringLiteral("0123456789abcdef0123456789abcdef"));
+    const bool ok = verifyDigest(found ? q.value(0).toString().toLatin1() : unknown, digest) && found;
+    if (!ok) {
+        loginAccount_.fail(userName);
+        loginPeer_.fail(peer);
+        return 2;
+    }
+    loginAccount_.clear(userName);
     if (rights) *rights = q.value(1).toLongLong();
     return 0;
 }
@@ -177,37 +273,66 @@ uint8_t AccountStore::makeCode(uint8_t type, const QString& key, uint32_t* code)
     q.prepare(QStringLiteral("INSERT OR REPLACE INTO codes (key, code, created) VALUES (?, ?, ?)"));
     q.addBindValue(QString::number(type) + QLatin1Char(':') + key);
     q.addBindValue(qint64(c));
-    q.addBindValue(QDateTime::currentSecsSinceEpoch());
+    q.addBindValue(clock_() / 1000);
     if (!exec(q, "code")) return 1;
     if (code) *code = c;
     return 0;
 }
 
-uint8_t AccountStore::resetPassword(uint8_t type, const QString& key, uint32_t code, const QString& newDigest, QString* userName)
+uint8_t AccountStore::resetPassword(uint8_t type, const QString& key, uint32_t code, const QString& newDigest, QString* userName,
+                                   const QString& peer)
 {
     if ((type != 1 && type != 2) || !validDigest(newDigest)) return 6;
     QSqlDatabase db = QSqlDatabase::database(conn_);
     const QString codeKey = QString::number(type) + QLatin1Char(':') + key;
+    if (resetAccount_.blocked(codeKey) || resetPeer_.blocked(peer)) return 6;
+    auto failed = [&] {
+        resetAccount_.fail(codeKey);
+        resetPeer_.fail(peer);
+        return uint8_t(6);
+    };
+    auto dropCode = [&] {
+        QSqlQuery del(db);
+        del.prepare(QStringLiteral("DELETE FROM codes WHERE key = ?"));
+        del.addBindValue(codeKey);
+        exec(del, "code removal");
+    };
     QSqlQuery q(db);
-    q.prepare(QStringLiteral("SELECT code, created FROM codes WHERE key = ?"));
+    q.prepare(QStringLiteral("SELECT code, created, tries FROM codes WHERE key = ?"));
     q.addBindValue(codeKey);
-    if (!exec(q, "code lookup") || !q.next()) return 6;
-    if (q.value(0).toLongLong() != qint64(code) || QDateTime::currentSecsSinceEpoch() - q.value(1).toLongLong() > kCodeLifetimeSecs)
-        return 6;
+    if (!exec(q, "code lookup") || !q.next()) return failed();
+    if (clock_() / 1000 - q.value(1).toLongLong() > kCodeLifetimeSecs) {
+        dropCode();
+        return failed();
+    }
+    if (q.value(0).toLongLong() != qint64(code)) {
+        // A wrong guess uses up one of the code's tries; the last one cancels it.
+        const int tries = q.value(2).toInt() + 1;
+        if (tries >= limits_.codeTries) {
+            dropCode();
+        } else {
+            QSqlQuery t(db);
+            t.prepare(QStringLiteral("UPDATE codes SET tries = ? WHERE key = ?"));
+            t.addBindValue(tries);
+            t.addBindValue(codeKey);
+            exec(t, "code tries");
+        }
+        return failed();
+    }
     QSqlQuery who(db);
     who.prepare(type == 1 ? QStringLiteral("SELECT name FROM users WHERE mobile = ?") : QStringLiteral("SELECT name FROM users WHERE email = ?"));
     who.addBindValue(key);
     if (!exec(who, "account lookup") || !who.next()) return 6;
     const QString name = who.value(0).toString();
+    const QByteArray hash = hashDigest(newDigest);
+    if (hash.isEmpty()) return 6;
     QSqlQuery up(db);
-    up.prepare(QStringLiteral("UPDATE users SET digest = ? WHERE name = ?"));
-    up.addBindValue(newDigest);
+    up.prepare(QStringLiteral("UPDATE users SET pwhash = ? WHERE name = ?"));
+    up.addBindValue(QString::fromLatin1(hash));
     up.addBindValue(name);
     if (!exec(up, "password reset")) return 6;
-    QSqlQuery del(db);
-    del.prepare(QStringLiteral("DELETE FROM codes WHERE key = ?"));
-    del.addBindValue(codeKey);
-    exec(del, "code removal");
+    dropCode();
+    resetAccount_.clear(codeKey);
     if (userName) *userName = name;
     return 0;
 }

@@ -1,7 +1,14 @@
 // Accounts, verification codes, watch-list and catalog groups and pop-up
-// notices of the demo server, kept in an SQLite database. Passwords are kept
-// as the protocol's digest only; every statement binds its values.
+// notices of the demo server, kept in an SQLite database. The protocol's
+// password digest is never stored: only a slow salted hash of it (Argon2id),
+// checked in constant time. Every statement binds its values.
+//
+// Guessing is limited: a verification code is cancelled after a few wrong
+// tries, and failed logins and resets are counted per account and per peer
+// address; over the limit the account or address is refused for a while.
 #pragma once
+
+#include "Limits.h"
 
 #include <QByteArray>
 #include <QString>
@@ -11,9 +18,17 @@
 
 namespace demo {
 
+struct AccountLimits {
+    int codeTries = 5;                               // wrong tries that cancel a code
+    FailureLimit loginPerAccount{10, 15 * 60 * 1000, 15 * 60 * 1000};
+    FailureLimit loginPerPeer{30, 15 * 60 * 1000, 15 * 60 * 1000};
+    FailureLimit resetPerAccount{10, 15 * 60 * 1000, 15 * 60 * 1000};
+    FailureLimit resetPerPeer{30, 15 * 60 * 1000, 15 * 60 * 1000};
+};
+
 class AccountStore {
 public:
-    AccountStore();
+    explicit AccountStore(const AccountLimits& limits = {}, MsClock clock = wallClockMs);
     ~AccountStore();
     AccountStore(const AccountStore&) = delete;
     AccountStore& operator=(const AccountStore&) = delete;
@@ -36,12 +51,15 @@ public:
         uint32_t birth = 0, refer = 0;
     };
     uint8_t registerUser(const Registration& r);
-    // 34013: 0 with the rights, 2 wrong name or password.
-    uint8_t login(const QString& userName, const QString& digest, int64_t* rights);
+    // 34013: 0 with the rights, 2 wrong name or password (or refused while
+    // the account or the peer is over its limit of failures).
+    uint8_t login(const QString& userName, const QString& digest, int64_t* rights, const QString& peer = {});
     // 34017: 0 and the code (for the log), 1 when no account has the key.
     uint8_t makeCode(uint8_t type, const QString& key, uint32_t* code);
-    // 34020: 0 and the account name, 6 wrong or expired code.
-    uint8_t resetPassword(uint8_t type, const QString& key, uint32_t code, const QString& newDigest, QString* userName);
+    // 34020: 0 and the account name, 6 wrong, expired or cancelled code (or
+    // refused while the account or the peer is over its limit of failures).
+    uint8_t resetPassword(uint8_t type, const QString& key, uint32_t code, const QString& newDigest, QString* userName,
+                          const QString& peer = {});
 
     // Groups (kind 0 watch list, 1 catalog). Results: 0 done, 2 not
     // authorised, 32 nothing stored.
@@ -65,10 +83,18 @@ public:
     static bool validUserName(const QString& name);
     static bool validDigest(const QString& digest);
 
+    // The stored form of a digest: an Argon2id string; empty on failure.
+    static QByteArray hashDigest(const QString& digest);
+    static bool verifyDigest(const QByteArray& stored, const QString& digest);
+
 private:
     bool authorised(const QString& user, const QString& digest);
+    bool migrate(QString* error);
     QString conn_;
     bool open_ = false;
+    MsClock clock_;
+    AccountLimits limits_;
+    FailureLimiter loginAccount_, loginPeer_, resetAccount_, resetPeer_;
 };
 
 }  // namespace demo

@@ -8,20 +8,33 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 
+#include <sys/resource.h>
+
 namespace demo {
 
 namespace {
 // Requests are built in an 8192-byte buffer; anything far larger is garbage.
 constexpr uint32_t kMaxRequestBody = 64 * 1024;
+// At most one whole request is taken from a socket beyond what is served.
+constexpr qint64 kReadChunk = kMaxRequestBody + wire::kHeadSize;
 // A client that does not read its answers is not pushed more than this.
 constexpr qint64 kMaxPendingBytes = 4 * 1024 * 1024;
+// Descriptors kept free for the database, the control port and the logs.
+constexpr int kSpareDescriptors = 32;
+// After the system refused a descriptor, accepting waits this long.
+constexpr int kAcceptRetryMs = 1000;
 }  // namespace
 
 struct DemoServer::Client {
     QTcpSocket* socket = nullptr;
     std::unique_ptr<Session> session;
+    QString peer;
     QByteArray inbox;
     QTimer* killTimer = nullptr;
+    qint64 lastRequestMs = 0;       // since the server started
+    qint64 partialSinceMs = -1;     // since when a request is incomplete
+    bool queued = false;
+    bool dropped = false;
 };
 
 QString Faults::apply(const QString& line, DemoServer& server)
@@ -94,12 +107,15 @@ DemoServer::DemoServer(const ServerOptions& opt, QObject* parent) : QObject(pare
         tick();
         pushRound();
     });
+    serveTimer_.setSingleShot(true);
+    serveTimer_.setInterval(0);
+    connect(&serveTimer_, &QTimer::timeout, this, &DemoServer::serveQueued);
+    connect(&sweepTimer_, &QTimer::timeout, this, &DemoServer::sweep);
 }
 
 DemoServer::~DemoServer()
 {
-    for (auto& c : clients_)
-        if (c->socket) c->socket->disconnect(this);
+    for (auto& c : clients_) c->socket->disconnect(this);
 }
 
 bool DemoServer::start(QString* error)
@@ -111,7 +127,7 @@ bool DemoServer::start(QString* error)
     }
     clock_.resolveAuto();
     if (!opt_.dbPath.isEmpty()) {
-        accounts_ = std::make_unique<AccountStore>();
+        accounts_ = std::make_unique<AccountStore>(opt_.limits.accounts, opt_.accountClock);
         if (!accounts_->open(opt_.dbPath, &err, &createdUser_, &createdPassword_)) {
             if (error) *error = QStringLiteral("cannot open the database %1: %2").arg(opt_.dbPath, err);
             return false;
@@ -124,8 +140,23 @@ bool DemoServer::start(QString* error)
     market_->startDay(t.day, uint32_t(t.round));
     market_->setSecond(t.sec);
 
+    // Connections stay below the descriptor limit, so that accepting never
+    // fails for want of one.
+    rlimit fds{};
+    if (getrlimit(RLIMIT_NOFILE, &fds) == 0 && fds.rlim_cur != RLIM_INFINITY)
+        opt_.limits.maxConnections = int(std::min<rlim_t>(rlim_t(opt_.limits.maxConnections),
+                                                          fds.rlim_cur > 2 * kSpareDescriptors ? fds.rlim_cur - kSpareDescriptors : kSpareDescriptors));
     server_ = new QTcpServer(this);
+    server_->setMaxPendingConnections(std::max(1, std::min(opt_.limits.maxConnections, 30)));
     connect(server_, &QTcpServer::newConnection, this, &DemoServer::onNewConnection);
+    connect(server_, &QTcpServer::acceptError, this, [this](QAbstractSocket::SocketError e) {
+        // Out of descriptors: rest instead of trying again at once.
+        qWarning("demo server: cannot accept a connection (%d); pausing for %d ms", int(e), kAcceptRetryMs);
+        server_->pauseAccepting();
+        QTimer::singleShot(kAcceptRetryMs, this, [this] {
+            if (int(clients_.size()) < opt_.limits.maxConnections) server_->resumeAccepting();
+        });
+    });
     if (!server_->listen(opt_.address, opt_.port)) {
         if (error) *error = QStringLiteral("cannot listen on port %1: %2").arg(opt_.port).arg(server_->errorString());
         return false;
@@ -139,11 +170,19 @@ bool DemoServer::start(QString* error)
         }
     }
     pushTimer_.start(std::max(20, opt_.pushMs));
+    sweepTimer_.start(std::clamp(std::min(opt_.limits.frameTimeoutMs, opt_.limits.idleTimeoutMs) / 4, 20, 1000));
     return true;
 }
 
 quint16 DemoServer::port() const { return server_ ? server_->serverPort() : 0; }
 quint16 DemoServer::controlPort() const { return control_ ? control_->serverPort() : 0; }
+
+qint64 DemoServer::unsentBytes() const
+{
+    qint64 n = 0;
+    for (const auto& c : clients_) n += c->socket->bytesToWrite();
+    return n;
+}
 
 int DemoServer::subscriptionCount() const
 {
@@ -175,16 +214,21 @@ void DemoServer::pushReinit(const QList<uint16_t>& prefixes)
         body.append(t, 2);
     }
     const QByteArray msg = wire::makeMessage(wire::cmdReInit, 0, 0, body);
-    for (auto& c : clients_) send(c.get(), {msg});
+    std::vector<Client*> all;
+    for (auto& c : clients_) all.push_back(c.get());
+    for (Client* c : all)
+        if (!c->dropped) send(c, {msg});
 }
 
 bool DemoServer::touchFile(const QString& name) { return market_->touchFile(name); }
 
 void DemoServer::pushRound()
 {
-    for (size_t i = 0; i < clients_.size(); ++i) {
-        Client* c = clients_[i].get();
-        if (!c->socket || c->socket->bytesToWrite() > kMaxPendingBytes) continue;
+    const qint64 pushLimit = std::min(kMaxPendingBytes, opt_.limits.maxUnsentBytes / 2);
+    std::vector<Client*> all;
+    for (auto& c : clients_) all.push_back(c.get());
+    for (Client* c : all) {
+        if (c->dropped || c->socket->bytesToWrite() > pushLimit) continue;
         QList<QByteArray> out;
         c->session->collectPushes(out);
         if (!out.isEmpty()) send(c, out);
@@ -193,12 +237,31 @@ void DemoServer::pushRound()
 
 void DemoServer::onNewConnection()
 {
-    while (QTcpSocket* s = server_->nextPendingConnection()) {
+    const ServerLimits& lim = opt_.limits;
+    while (server_->hasPendingConnections()) {
+        QTcpSocket* s = server_->nextPendingConnection();
+        if (!s) break;
+        const QString peer = s->peerAddress().toString();
+        if (int(clients_.size()) >= lim.maxConnections || perAddress_.value(peer) >= lim.maxPerAddress) {
+            // Closed at once; the log says so now and then, not for each one.
+            if (refused_++ % 100 == 0)
+                qWarning("demo server: refusing a connection from %s (%lld refused): %d connections, %d from that address",
+                         qPrintable(peer), static_cast<long long>(refused_), int(clients_.size()), perAddress_.value(peer));
+            s->abort();
+            s->deleteLater();
+            continue;
+        }
         auto c = std::make_unique<Client>();
         c->socket = s;
+        c->peer = peer;
         c->session = std::make_unique<Session>(*market_, accounts_.get(), &sortCache_);
+        c->session->setPeer(peer);
+        c->lastRequestMs = sinceStart_.elapsed();
         Client* raw = c.get();
+        ++perAddress_[peer];
         s->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+        // Requests wait in the system's buffer, not ours, until they are served.
+        s->setReadBufferSize(kReadChunk);
         connect(s, &QTcpSocket::readyRead, this, [this, raw] { onReadyRead(raw); });
         connect(s, &QTcpSocket::disconnected, this, [this, raw] { dropClient(raw, nullptr); });
         if (opt_.faults.disconnectAfterSecs > 0) {
@@ -209,6 +272,8 @@ void DemoServer::onNewConnection()
         }
         clients_.push_back(std::move(c));
     }
+    // At the cap the listening socket rests until a client leaves.
+    if (int(clients_.size()) >= lim.maxConnections) server_->pauseAccepting();
 }
 
 void DemoServer::dropClient(Client* c, const char* why)
@@ -217,23 +282,45 @@ void DemoServer::dropClient(Client* c, const char* why)
     if (it == clients_.end()) return;
     std::unique_ptr<Client> owned = std::move(*it);
     clients_.erase(it);
-    if (why) qWarning("demo server: dropping client %s: %s", qPrintable(owned->socket->peerAddress().toString()), why);
+    c->dropped = true;
+    queue_.removeAll(c);
+    if (--perAddress_[c->peer] <= 0) perAddress_.remove(c->peer);
+    if (why) qWarning("demo server: dropping client %s: %s", qPrintable(c->peer), why);
     QTcpSocket* s = owned->socket;
     s->disconnect(this);
     s->abort();
     s->deleteLater();
+    // Whoever is serving the client now still holds it: freed on the next pass.
+    if (dropped_.empty()) QTimer::singleShot(0, this, [this] { dropped_.clear(); });
+    dropped_.push_back(std::move(owned));
+    if (server_ && int(clients_.size()) < opt_.limits.maxConnections) server_->resumeAccepting();
 }
 
-void DemoServer::send(Client* c, const QList<QByteArray>& msgs)
+bool DemoServer::send(Client* c, const QList<QByteArray>& msgs)
 {
-    if (!c->socket) return;
+    if (c->dropped) return false;
     for (const QByteArray& m : msgs) c->socket->write(m);
+    if (c->socket->bytesToWrite() > opt_.limits.maxUnsentBytes) {
+        dropClient(c, "too many unsent bytes (the client does not read)");
+        return false;
+    }
+    return true;
 }
 
 void DemoServer::onReadyRead(Client* c)
 {
-    c->inbox += c->socket->readAll();
-    while (c->inbox.size() >= qsizetype(wire::kHeadSize)) {
+    // A client waiting for its next turn is served then, not now.
+    if (!c->queued) serveTurn(c);
+}
+
+void DemoServer::serveTurn(Client* c)
+{
+    const ServerLimits& lim = opt_.limits;
+    int served = 0;
+    qint64 answered = 0;
+    while (!c->dropped) {
+        if (c->inbox.size() < kReadChunk) c->inbox += c->socket->read(kReadChunk - c->inbox.size());
+        if (c->inbox.size() < qsizetype(wire::kHeadSize)) break;
         const uint8_t* p = reinterpret_cast<const uint8_t*>(c->inbox.constData());
         TCMDHEAD h;
         h.m_wCmdType = wire::ld16(p);
@@ -241,9 +328,22 @@ void DemoServer::onReadyRead(Client* c)
         h.m_nLen = wire::ld32(p + 4);
         h.m_nExpandInfo = wire::ld32(p + 8);
         if (h.m_nLen > kMaxRequestBody) return dropClient(c, "oversized request");
-        if (c->inbox.size() < qsizetype(wire::kHeadSize + h.m_nLen)) return;
+        if (c->inbox.size() < qsizetype(wire::kHeadSize + h.m_nLen)) break;
+        if (served >= lim.requestsPerTurn || answered >= lim.bytesPerTurn) {
+            // The others get their turn first.
+            c->socket->flush();
+            if (!c->queued) {
+                c->queued = true;
+                queue_.push_back(c);
+            }
+            if (!serveTimer_.isActive()) serveTimer_.start();
+            return;
+        }
         const QByteArray body = c->inbox.mid(qsizetype(wire::kHeadSize), qsizetype(h.m_nLen));
         c->inbox.remove(0, qsizetype(wire::kHeadSize + h.m_nLen));
+        c->partialSinceMs = -1;
+        c->lastRequestMs = sinceStart_.elapsed();
+        ++served;
 
         const uint16_t cmd = h.m_wCmdType;
         if (opt_.faults.drop.contains(cmd)) continue;
@@ -255,20 +355,49 @@ void DemoServer::onReadyRead(Client* c)
         } else {
             c->session->handle(h, body, out);
         }
+        for (const QByteArray& m : out) answered += m.size();
         const int delay = opt_.faults.delayMs.value(cmd, 0);
         if (delay > 0) {
             QPointer<QTcpSocket> sock = c->socket;
             QTimer::singleShot(delay, this, [this, sock, out] {
                 if (!sock) return;
                 for (auto& cl : clients_)
-                    if (cl->socket == sock) send(cl.get(), out);
+                    if (cl->socket == sock) return void(send(cl.get(), out));
             });
         } else if (!out.isEmpty()) {
             send(c, out);
         }
-        // The client may have gone while its answers were written.
-        if (std::none_of(clients_.begin(), clients_.end(), [c](const auto& p) { return p.get() == c; })) return;
     }
+    if (c->dropped) return;
+    // The turn's answers go to the system's buffer now: the socket would
+    // otherwise pass on one answer per pass of the event loop and fall
+    // behind a client that pipelines.
+    if (served) c->socket->flush();
+    // A request begun and not finished is timed from its first byte.
+    if (!c->inbox.isEmpty() && c->partialSinceMs < 0) c->partialSinceMs = sinceStart_.elapsed();
+}
+
+void DemoServer::serveQueued()
+{
+    const QList<Client*> turn = std::exchange(queue_, {});
+    for (Client* c : turn) c->queued = false;
+    for (Client* c : turn)
+        if (!c->dropped) serveTurn(c);
+}
+
+void DemoServer::sweep()
+{
+    const ServerLimits& lim = opt_.limits;
+    const qint64 now = sinceStart_.elapsed();
+    std::vector<std::pair<Client*, const char*>> late;
+    for (auto& c : clients_) {
+        if (c->partialSinceMs >= 0 && now - c->partialSinceMs > lim.frameTimeoutMs)
+            late.push_back({c.get(), "request not completed in time"});
+        else if (!c->session->loggedIn() && c->session->subscriptionCount() == 0 && !c->queued
+                 && now - c->lastRequestMs > lim.idleTimeoutMs)
+            late.push_back({c.get(), "idle without login"});
+    }
+    for (auto& [c, why] : late) dropClient(c, why);
 }
 
 void DemoServer::onControlConnection()

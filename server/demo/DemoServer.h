@@ -12,6 +12,11 @@
 //                                rollinfo.txt new content and a new CRC
 //   clear                        all fault switches off
 //   status                       clients, subscriptions and the market time
+//
+// One client cannot hold up the others: each gets a bounded turn of requests
+// per pass of the event loop, its unsent answers and pushes are capped, and
+// connections are capped per address and in total, with time-outs for a
+// request that is never completed and for an idle connection without login.
 #pragma once
 
 #include "Accounts.h"
@@ -44,6 +49,17 @@ struct Faults {
     QString apply(const QString& line, class DemoServer& server);
 };
 
+struct ServerLimits {
+    qint64 maxUnsentBytes = 32 * 1024 * 1024;   // a client with more unsent is dropped
+    int requestsPerTurn = 16;                   // requests served before the next client's turn
+    qint64 bytesPerTurn = 1024 * 1024;          // answer bytes before the next client's turn
+    int maxConnections = 512;                   // in total (kept below the descriptor limit)
+    int maxPerAddress = 64;
+    int frameTimeoutMs = 5000;                  // a started request must be complete within
+    int idleTimeoutMs = 120000;                 // no request, no login and no subscription
+    AccountLimits accounts;
+};
+
 struct ServerOptions {
     QHostAddress address = QHostAddress::LocalHost;
     quint16 port = 0;                 // 0 = any free port
@@ -54,6 +70,8 @@ struct ServerOptions {
     quint16 controlPort = 0;          // 0 = no control port
     bool controlPortEnabled = false;
     Faults faults;
+    ServerLimits limits;
+    MsClock accountClock = wallClockMs;         // code lifetimes and guessing windows
 };
 
 class DemoServer : public QObject {
@@ -69,6 +87,8 @@ public:
     Faults& faults() { return opt_.faults; }
     const MarketClock& clock() const { return clock_; }
     int clientCount() const { return int(clients_.size()); }
+    // Bytes written to clients and not yet sent, all clients together.
+    qint64 unsentBytes() const;
     int subscriptionCount() const;
     QString demoUserCreated() const { return createdUser_; }
     QString demoPasswordCreated() const { return createdPassword_; }
@@ -86,8 +106,13 @@ private:
     struct Client;
     void onNewConnection();
     void onReadyRead(Client* c);
+    // Serves up to one turn of c's requests; queues c again when more wait.
+    void serveTurn(Client* c);
+    void serveQueued();
+    void sweep();
     void dropClient(Client* c, const char* why);
-    void send(Client* c, const QList<QByteArray>& msgs);
+    // False when c was dropped for going over its cap of unsent bytes.
+    bool send(Client* c, const QList<QByteArray>& msgs);
     void onControlConnection();
 
     ServerOptions opt_;
@@ -101,6 +126,11 @@ private:
     QTcpServer* control_ = nullptr;
     QTimer pushTimer_;
     std::vector<std::unique_ptr<Client>> clients_;
+    std::vector<std::unique_ptr<Client>> dropped_;   // freed on the next pass
+    QList<Client*> queue_;                            // clients with requests left over
+    QTimer serveTimer_, sweepTimer_;
+    QHash<QString, int> perAddress_;
+    qint64 refused_ = 0;
     QString createdUser_, createdPassword_;
 };
 

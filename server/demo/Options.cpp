@@ -62,7 +62,13 @@ bool parseOptions(const QStringList& args, const QString& programDir, ServerOpti
     const QCommandLineOption error(QStringLiteral("error"), QStringLiteral("Answer these commands with 32770 (comma list)."), QStringLiteral("CMDS"));
     const QCommandLineOption delay(QStringLiteral("delay"), QStringLiteral("Delay the answers of a command: CMD:MS (repeatable)."), QStringLiteral("CMD:MS"));
     const QCommandLineOption disc(QStringLiteral("disconnect-after"), QStringLiteral("Close each connection after SECS seconds."), QStringLiteral("SECS"));
-    p.addOptions({port, listen, db, config, seed, secs, clock, pushMs, control, drop, error, delay, disc});
+    const ServerLimits defaults;
+    const QCommandLineOption maxConn(QStringLiteral("max-connections"), QStringLiteral("Connections in total (default %1).").arg(defaults.maxConnections), QStringLiteral("N"));
+    const QCommandLineOption maxPer(QStringLiteral("max-per-address"), QStringLiteral("Connections from one address (default %1).").arg(defaults.maxPerAddress), QStringLiteral("N"));
+    const QCommandLineOption maxUnsent(QStringLiteral("max-unsent-kb"), QStringLiteral("Unsent kilobytes after which a client is dropped (default %1).").arg(defaults.maxUnsentBytes / 1024), QStringLiteral("KB"));
+    const QCommandLineOption frameTo(QStringLiteral("request-timeout-ms"), QStringLiteral("Time to complete a started request (default %1).").arg(defaults.frameTimeoutMs), QStringLiteral("MS"));
+    const QCommandLineOption idleTo(QStringLiteral("idle-timeout-s"), QStringLiteral("Time a connection without login, subscription or request is kept (default %1).").arg(defaults.idleTimeoutMs / 1000), QStringLiteral("SECS"));
+    p.addOptions({port, listen, db, config, seed, secs, clock, pushMs, control, drop, error, delay, disc, maxConn, maxPer, maxUnsent, frameTo, idleTo});
     if (!p.parse(args)) {
         if (message) *message = p.errorText();
         return false;
@@ -137,6 +143,26 @@ bool parseOptions(const QStringList& args, const QString& programDir, ServerOpti
     if (p.isSet(disc)) {
         if (!number(disc, 0, 86400, &v)) return false;
         opt.faults.disconnectAfterSecs = int(v);
+    }
+    if (p.isSet(maxConn)) {
+        if (!number(maxConn, 1, 1000000, &v)) return false;
+        opt.limits.maxConnections = int(v);
+    }
+    if (p.isSet(maxPer)) {
+        if (!number(maxPer, 1, 1000000, &v)) return false;
+        opt.limits.maxPerAddress = int(v);
+    }
+    if (p.isSet(maxUnsent)) {
+        if (!number(maxUnsent, 64, 4 * 1024 * 1024, &v)) return false;
+        opt.limits.maxUnsentBytes = qint64(v) * 1024;
+    }
+    if (p.isSet(frameTo)) {
+        if (!number(frameTo, 100, 600000, &v)) return false;
+        opt.limits.frameTimeoutMs = int(v);
+    }
+    if (p.isSet(idleTo)) {
+        if (!number(idleTo, 1, 86400, &v)) return false;
+        opt.limits.idleTimeoutMs = int(v) * 1000;
     }
     return true;
 }

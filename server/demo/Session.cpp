@@ -419,7 +419,9 @@ bool Session::dayStat(const TCMDHEAD&, QByteArrayView body, QByteArray& out)
     const int32_t negDay = r.i32();
     const Security* s = readCode(market_, r);
     if (!s) return false;
-    const int back = std::max(0, -negDay - 1);
+    // negDay is 0 for today, -1 for today too, -2 for yesterday and so on;
+    // negated in 64 bits so that the most negative value stays defined.
+    const int back = int(std::max<int64_t>(0, -int64_t(negDay) - 1));
     const TSTKDayStat st = market_.dayStat(s->gid, back);
     put16(out, exchangePrefix(s->exc));
     put16(out, s->id);
@@ -889,7 +891,8 @@ bool Session::login(const TCMDHEAD&, QByteArrayView body, QByteArray& out)
     const QString digest = fromAnsi(r.fixed(33));
     if (!r.ok()) return false;
     int64_t rights = 0;
-    const uint8_t res = accounts_->login(name, digest, &rights);
+    const uint8_t res = accounts_->login(name, digest, &rights, peer_);
+    if (res == 0) loggedIn_ = true;
     put8(out, res);
     put64(out, res == 0 ? rights : 0);
     out.append(35 - out.size(), '\0');
@@ -921,7 +924,7 @@ bool Session::resetPassword(const TCMDHEAD&, QByteArrayView body, QByteArray& ou
     const QString digest = fromAnsi(r.fixed(35));
     if (!r.ok()) return false;
     QString name;
-    put8(out, accounts_->resetPassword(type, key, code, digest, &name));
+    put8(out, accounts_->resetPassword(type, key, code, digest, &name, peer_));
     putFixed(out, name.toUtf8(), 33);
     out.append(36 - out.size(), '\0');
     return true;

@@ -9,6 +9,7 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QList>
+#include <QString>
 
 #include <vector>
 
@@ -28,6 +29,10 @@ public:
     // they were last sent.
     void collectPushes(QList<QByteArray>& out);
     int subscriptionCount() const { return int(subs_.size()); }
+    // The peer address, by which failed logins and resets are also counted.
+    void setPeer(const QString& peer) { peer_ = peer; }
+    // True once a login on this connection succeeded.
+    bool loggedIn() const { return loggedIn_; }
 
     // K-line and trade-detail answers are split into packets of at most
     // this many records (attribute 8 on every packet but the last).
@@ -104,6 +109,8 @@ private:
     AccountStore* accounts_;
     SortCache* sort_;
     std::vector<Sub> subs_;
+    QString peer_;
+    bool loggedIn_ = false;
 };
 
 }  // namespace demo

@@ -57,9 +57,10 @@ inline bool waitFor(const std::function<bool()>& done, int ms = 15000)
 // trading day, pushes only when a test runs a round (or at pushMs).
 struct DemoServerFixture {
     explicit DemoServerFixture(int securities = 400, const QString& clock = QStringLiteral("at=2025-12-12T10:31"),
-                               int pushMs = 3600 * 1000)
+                               int pushMs = 3600 * 1000, const demo::ServerLimits& limits = {})
     {
         demo::ServerOptions o;
+        o.limits = limits;
         o.dbPath = dir.filePath(QStringLiteral("accounts.db"));
         o.market.seed = 5;
         o.market.securities = securities;
