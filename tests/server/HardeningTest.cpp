@@ -11,7 +11,7 @@
 #include "demo/Session.h"
 #include "demo/Sorting.h"
 
-#include "net/protocol/Auth.h"
+#include "protocol/Auth.h"
 
 #include <QFile>
 #include <QSqlDatabase>
