@@ -39,17 +39,12 @@ void putCountedField(QByteArray& b, QByteArrayView text, size_t field)
     w.countedField(text, field);
 }
 
-// The quote record; its Cardinal at offset 32 is the latest trade's volume
-// (现手), which the record type does not carry.
-constexpr size_t kDynaNewVolume = 32;
-
 void putDyna(QByteArray& b, const Market& m, int gid)
 {
     const qsizetype at = b.size();
     b.append(qsizetype(kDynaRecordSize), '\0');
     uint8_t* p = reinterpret_cast<uint8_t*>(b.data() + at);
     encodeDyna(p, m.securities()[size_t(gid)].isIndex(), m.dynaRecord(gid));
-    st32(p + kDynaNewVolume, uint32_t(std::min<int64_t>(m.quote(gid).lastVolume, 0xFFFFFFFF)));
 }
 
 void putSecDyna(QByteArray& b, const Market& m, int gid)
