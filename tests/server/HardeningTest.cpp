@@ -5,11 +5,7 @@
 #include "support/DemoHarness.h"
 
 #include "demo/Accounts.h"
-#include "demo/Calendar.h"
 #include "demo/DemoServer.h"
-#include "demo/Market.h"
-#include "demo/Session.h"
-#include "demo/Sorting.h"
 
 #include "protocol/Auth.h"
 
@@ -19,8 +15,6 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
-
-#include <climits>
 
 using namespace wire;
 
@@ -206,34 +200,6 @@ TEST(DemoCredentials, OnlyASlowHashIsStoredOldDatabasesAreMigratedAndTheLogKeeps
     qInstallMessageHandler(old);
     for (const QString& d : {digest, kGood, kNew, oldDigest}) EXPECT_FALSE(logged.contains(d)) << logged.toStdString();
     EXPECT_FALSE(logged.contains(QLatin1String("$argon2"))) << logged.toStdString();
-}
-
-TEST(DemoSessionInput, DayStatisticsOfTheMostNegativeDayIsTheOldestDay)
-{
-    demo::MarketOptions o;
-    o.seed = 5;
-    o.securities = 400;
-    demo::Market market(o);
-    market.startDay(QDate(2025, 12, 11));
-    market.setSecond(10 * 3600);
-    demo::SortCache cache;
-    demo::Session session(market, nullptr, &cache);
-    RequestBuffer buf;
-    uint32_t oldest = 0;
-    // The day as it goes on the wire: 0 or -1 today, -2 yesterday, ...
-    for (int32_t day : {INT_MIN, INT_MIN + 1, -100000, 0, -1, INT_MAX}) {
-        ASSERT_TRUE(buildDayStatRequest(buf, 0, 1, SplitCode{kPrefixSH, "600000"}));
-        QByteArray body = buf.view().sliced(12).toByteArray();
-        st32(reinterpret_cast<uint8_t*>(body.data()) + 2, uint32_t(day));
-        QList<QByteArray> out;
-        session.handle(buf.head(), body, out);
-        ASSERT_EQ(out.size(), 1);
-        ASSERT_EQ(ld16(reinterpret_cast<const uint8_t*>(out[0].constData())), cmdCommDayStat) << day;
-        const uint32_t date = ld32(reinterpret_cast<const uint8_t*>(out[0].constData()) + 12 + 4);
-        if (day == INT_MIN) oldest = date;
-        if (day < -1000) EXPECT_EQ(date, oldest) << day;
-        else EXPECT_EQ(date, demo::yyyymmdd(market.today())) << day;
-    }
 }
 
 // ---------------------------------------------------------------------------

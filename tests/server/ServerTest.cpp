@@ -20,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
 
 using namespace wire;
@@ -851,4 +852,25 @@ TEST(DemoSession, PushedListsOfOneCommandAndKindKeepTheirOwnSubscriptions)
     EXPECT_EQ(pushedContexts(10 * 3600 + 900), (QSet<uint32_t>{losers}));
     send();
     EXPECT_EQ(s.subscriptionCount(), 0);
+}
+
+TEST(DemoSession, DayStatisticsOfTheMostNegativeDayIsTheOldestDay)
+{
+    DirectSession d;
+    RequestBuffer buf;
+    uint32_t oldest = 0;
+    // The day as it goes on the wire: 0 or -1 today, -2 yesterday, ...
+    for (int32_t day : {INT_MIN, INT_MIN + 1, -100000, 0, -1, INT_MAX}) {
+        ASSERT_TRUE(buildDayStatRequest(buf, 0, 1, SplitCode{kPrefixSH, "600000"}));
+        QByteArray body = buf.view().sliced(12).toByteArray();
+        st32(reinterpret_cast<uint8_t*>(body.data()) + 2, uint32_t(day));
+        QList<QByteArray> out;
+        d.session.handle(buf.head(), body, out);
+        ASSERT_EQ(out.size(), 1);
+        ASSERT_EQ(ld16(reinterpret_cast<const uint8_t*>(out[0].constData())), cmdCommDayStat) << day;
+        const uint32_t date = ld32(reinterpret_cast<const uint8_t*>(out[0].constData()) + 12 + 4);
+        if (day == INT_MIN) oldest = date;
+        if (day < -1000) EXPECT_EQ(date, oldest) << day;
+        else EXPECT_EQ(date, demo::yyyymmdd(d.market.today())) << day;
+    }
 }
