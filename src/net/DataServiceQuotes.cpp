@@ -455,11 +455,19 @@ void TDataService::askTrendDay(TCommodity* c, uint32_t kindTagIdx, int day)
 }
 
 namespace {
+// Slots per day of the trend arrays as they were sized: a code table can move
+// the security to another trading-time set while days are held.
+int trendSlots(const TCommodity* c)
+{
+    return c->miTimeCount > 0 && !c->MinAry.empty() ? int(c->MinAry.size() / size_t(c->miTimeCount))
+                                                    : c->miTradeInterval + 1;
+}
+
 // Grows the trend arrays of c to `days` days, keeping the held days at the
 // end (oldest first).
 void growTrendDays(TCommodity* c, int days)
 {
-    const int S = c->miTradeInterval + 1;
+    const int S = trendSlots(c);
     const int held = c->miTimeCount;
     if (days <= held) return;
     std::vector<TMinInfo> mins(size_t(days) * S);
@@ -484,7 +492,7 @@ void TDataService::mAskZSInfo(int ADay, bool APos)
         if (!c) continue;
         c->miMinDays = ADay;
         if (c->miTradeInterval <= 0 && c->mTradeTime) c->setTradeTime(c->mTradeTime);
-        const int S = c->miTradeInterval + 1;
+        const int S = trendSlots(c);
         const uint32_t ctx = wire::makeExpand(utTrend, FTag, uint8_t(idx));
         const int held = c->miTimeCount;
         if (held == 0) {
@@ -531,7 +539,7 @@ void TDataService::mAskSingalZSInfo(const QString& ACode)
 {
     TCommodity* c = FRegistry.mGetCommByCode(ACode);
     if (!c) return;
-    const int S = c->miTradeInterval + 1;
+    const int S = trendSlots(c);
     if (c->miTimeCount >= 1 && c->miMinNum >= c->miTimeCount * S) {
         FDisplay->mDispTrendInfo(c);
         return;
@@ -571,11 +579,12 @@ void TDataService::mergeTrend(TCommodity* c, const wire::Message& m, bool compan
 {
     wire::TrendAnswer a;
     const bool ok = wire::readTrend(m, a);
-    const int S = c->miTradeInterval + 1;
+    const int S = trendSlots(c);
     const int prec = c->mbyPrec();
     if (companion) {
         if (!ok || e >= c->miTimeCount) return;
         const int row = c->miTimeCount - e - 1;
+        if (size_t(row + 1) * size_t(S) > c->MinAry.size()) return;
         TMinInfo* day = c->MinAry.data() + ptrdiff_t(row) * S;
         const size_t W = std::min<size_t>(a.minutes.size(), size_t(S));
         for (size_t i = 0; i < W; ++i) {
@@ -589,6 +598,7 @@ void TDataService::mergeTrend(TCommodity* c, const wire::Message& m, bool compan
     }
     if (e >= c->miTimeCount) growTrendDays(c, e + 1);
     const int row = c->miTimeCount - e - 1;
+    if (size_t(row + 1) * size_t(S) > c->MinAry.size() || size_t(row) >= c->MinTimes.size()) return;
     TMinInfo* day = c->MinAry.data() + ptrdiff_t(row) * S;
     if (c->miMinAskCount > 0) --c->miMinAskCount;
     if (!ok || a.minutes.empty()) {

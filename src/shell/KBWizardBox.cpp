@@ -305,15 +305,16 @@ bool TKBWizardBox::eventFilter(QObject* o, QEvent* e)
             return true;
         }
     } else if (o == FSlider) {
-        auto* me = static_cast<QMouseEvent*>(e);
-        const int track = trackRect().height();
+        // The slider sees every kind of event; only mouse events are QMouseEvents.
         switch (e->type()) {
         case QEvent::MouseButtonPress:
-            FDragAnchor = int(me->position().y());
+            FDragAnchor = int(static_cast<QMouseEvent*>(e)->position().y());
             return true;
         case QEvent::MouseMove:
             if (FDragAnchor >= 0) {
-                const int top = FSlider->mapToParent(me->position().toPoint()).y() - FDragAnchor;
+                const int track = trackRect().height();
+                const QPoint at = static_cast<QMouseEvent*>(e)->position().toPoint();
+                const int top = FSlider->mapToParent(at).y() - FDragAnchor;
                 FPager.mDragTo(std::clamp(top, 0, track - FSlider->height()), track);
                 FSlider->move(0, std::clamp(top, 0, track - FSlider->height()));
                 FList->update();

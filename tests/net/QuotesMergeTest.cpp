@@ -222,6 +222,50 @@ TEST_F(QuotesMerge, APartialDayIsFilledToItsEndWithZeroChanges)
     EXPECT_FLOAT_EQ(c->MinAry[0].msAvgPrice, 10.0f);
 }
 
+// A code table that moves a shown security to a longer trading-time set
+// while its days are held: the answers, as long as the new set's day, fill
+// the days as they were sized and nothing is written past them.
+TEST_F(QuotesMerge, ATrendMergeAfterAMoveToALongerTradingTimeStaysInsideItsDays)
+{
+    ds->mAskDynaInfo(utTrend, QStringList{"SH600000"}, false);
+    ds->mAskZSInfo(2, false);
+    TCommodity* c = comm("SH600000");
+    ASSERT_EQ(c->MinAry.size(), 2u * 241);
+
+    TSecurityRegistry& reg = ds->mRegistry();
+    TExcInfo sh = exchange(0, wire::kPrefixSH);
+    sh.mpTradeTime.push_back(TTradeTime{{TTimeFrag{2100, 230}, TTimeFrag{930, 1130}, TTimeFrag{1300, 1500}}});
+    reg.mSetExcInfo(0, sh);
+    TCODE_RECORD moved = code("600000", ctSTOCK, 1000);
+    moved.m_timeSet = 1;
+    reg.mApplyCodeTable(0, {code("000001", ctINDEX, 300000), moved}, false);
+    ASSERT_EQ(comm("SH600000"), c);
+    ASSERT_EQ(c->miTradeInterval + 1, 571);
+
+    QList<TMIN_RECORD> mins(571);
+    for (int i = 0; i < mins.size(); ++i) {
+        mins[i].m_price = 1000 + uint32_t(i);
+        mins[i].m_volume = 100 * (i + 1);
+    }
+    const QByteArray body = trendBody(wireAt(QDate(2026, 12, 14), 21, 0), mins);
+    feed(wire::makeMessage(wire::cmdTrend, 0, ctx(utTrend, 0, 1), body));   // the day before
+    feed(wire::makeMessage(wire::cmdTrend, 0, ctx(utTrend, 0, 0), body));   // today
+    EXPECT_EQ(rec.trend, 1);
+    EXPECT_EQ(c->MinAry.size(), 2u * 241);
+    EXPECT_EQ(c->miMinNum, 2 * 241);   // never beyond the array
+    for (size_t day : {0u, 1u}) {
+        EXPECT_FLOAT_EQ(c->MinAry[day * 241].msPrice, 10.0f) << day;
+        EXPECT_FLOAT_EQ(c->MinAry[day * 241 + 240].msPrice, 12.40f) << day;
+    }
+
+    // More days asked later grow the arrays in the same layout.
+    ds->mAskZSInfo(3, false);
+    EXPECT_EQ(c->MinAry.size(), 3u * 241);
+    feed(wire::makeMessage(wire::cmdTrend, 0, ctx(utTrend, 0, 2), body));
+    EXPECT_FLOAT_EQ(c->MinAry[240].msPrice, 12.40f);
+    EXPECT_FLOAT_EQ(c->MinAry[2 * 241 + 240].msPrice, 12.40f);
+}
+
 TEST_F(QuotesMerge, TheMainIndexHasNoAverageUntilItsCompanionArrives)
 {
     ds->mAskDynaInfo(utTrend, QStringList{"SZ399001"}, false);
