@@ -662,8 +662,9 @@ TEST_F(TransportLibrary, UnsentRequestsAreCappedUntilThePeerReads)
     qsizetype accepted = 0;
     while (accepted < kCap * 5 / 2 && netAsk(req.data()) == 0)
         accepted += req.size();
-    // The cap plus what the two sockets' kernel buffers hold, never more.
-    EXPECT_GE(accepted, kCap);
+    // Up to the cap (less at most the one request that would cross it) plus
+    // what the two sockets' kernel buffers hold, never more.
+    EXPECT_GE(accepted, kCap - req.size());
     EXPECT_LT(accepted, kCap + 48 * kMiB) << "the send cap did not hold";
 
     // The peer reads some: the transport sends on and takes requests again.
