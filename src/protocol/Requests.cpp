@@ -255,6 +255,13 @@ bool buildStockPlateRequest(RequestBuffer& buf, uint32_t expand, const SplitCode
 
 bool buildDayStatRequest(RequestBuffer& buf, uint32_t expand, int32_t day, const SplitCode& code)
 {
+    // The body carries the negated number of days back; a day in the future
+    // means nothing and the most negative one has no negation.
+    if (day < 0) {
+        buf.clear();
+        qCritical().nospace() << "Request " << cmdCommDayStat << " refused: day " << day << " is not a past day";
+        return false;
+    }
     Body b(buf, cmdCommDayStat, kAttrNone, 8 + countedSize(size_t(code.code.size())), expand);
     if (!b.ok) return false;
     b.w.u16(0xFFFF).i32(-day).u16(code.prefix).counted(code.code);

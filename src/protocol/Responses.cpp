@@ -9,7 +9,7 @@ namespace {
 // The body of m when it is an answer of cmd that reaches the minimum length.
 bool usable(const Message& m, uint16_t cmd)
 {
-    return m.head.m_wCmdType == cmd && m.len >= minBodyLength(cmd) && (m.body || m.len == 0);
+    return m.head.m_wCmdType == cmd && meetsMinimum(m) && (m.body || m.len == 0);
 }
 
 // Entries of entrySize bytes that fit behind offset.
@@ -97,10 +97,16 @@ size_t minBodyLength(uint16_t cmd)
     }
 }
 
+bool emptyMeansNone(uint16_t cmd)
+{
+    return cmd == cmdStkPlank || cmd == cmdCurMine;
+}
+
 bool meetsMinimum(const Message& m)
 {
     size_t min = minBodyLength(m.head.m_wCmdType);
-    return min != kUnknownAnswer && m.len >= min;
+    if (min == kUnknownAnswer) return false;
+    return m.len >= min || (m.len == 0 && emptyMeansNone(m.head.m_wCmdType));
 }
 
 // ---------------------------------------------------------------------------

@@ -59,7 +59,13 @@ inline bool parseMessage(QByteArrayView delivered, Message& m)
 // answer row (the dispatcher ignores those).
 constexpr size_t kUnknownAnswer = SIZE_MAX;
 size_t minBodyLength(uint16_t cmd);
-// True when the code has an answer row and the body reaches its minimum.
+// True for the list answers whose empty body means "none": a stock in no
+// plate (33020) and a stock without markers today (33032). The server sends
+// them empty so that the terminal clears what it held; any other length
+// below the minimum is still a broken answer.
+bool emptyMeansNone(uint16_t cmd);
+// True when the code has an answer row and the body reaches its minimum,
+// or is empty where emptyMeansNone says so.
 bool meetsMinimum(const Message& m);
 
 // Debug-log line for the error answer 32770, which carries nothing to read.

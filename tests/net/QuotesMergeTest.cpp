@@ -808,3 +808,38 @@ TEST_F(QuotesMerge, ANoticeIsPassedOnAndItsIdRemembered)
     EXPECT_EQ(rec.notices[0], QStringLiteral("维护通知|body|http://x/p.png|http://x/l"));
     EXPECT_EQ(ds->mcNoticeID, 41u);
 }
+
+// A stock that left its last plate, or whose markers of today were withdrawn,
+// is answered with an empty list: what was held is cleared and shown, while
+// a body too short for one entry is still dropped.
+TEST_F(QuotesMerge, EmptyPlateAndMarkerAnswersClearWhatWasHeld)
+{
+    struct Plates : Rec {
+        int shown = 0;
+        void mDispStkPlank(TCommodity*) override { ++shown; }
+    } plates;
+    ds->setDisplay(&plates);
+    TCommodity* c = comm("SH600000");
+    ASSERT_NE(c, nullptr);
+
+    c->mPlanks = {comm("SH000001")};
+    const uint32_t plateCtx = wire::makeExpand(utStkPlank, uint8_t(c->miExc())) | c->mwID();
+    feed(wire::makeMessage(wire::cmdStkPlank, 0, plateCtx, QByteArray(5, '\0')));
+    EXPECT_EQ(plates.shown, 0);
+    EXPECT_EQ(c->mPlanks.size(), 1);
+    feed(wire::makeMessage(wire::cmdStkPlank, 0, plateCtx, QByteArray()));
+    EXPECT_EQ(plates.shown, 1);
+    EXPECT_TRUE(c->mPlanks.isEmpty());
+
+    ds->mAskDynaInfo(utKLine, QStringList{"SH600000"}, false);
+    c->mCurrentMines.mDate = dtAt(QDate(2026, 12, 14), 0, 0);
+    c->mCurrentMines.mMines.push_back(TSingalInfoMine{1, QStringLiteral("7"), QStringLiteral("公告")});
+    const uint32_t mineCtx = wire::makeExpand(0, ds->mbyTag(), 0, 0);
+    feed(wire::makeMessage(wire::cmdCurMine, 0, mineCtx, QByteArray(291, '\0')));
+    EXPECT_EQ(c->mCurrentMines.mMines.size(), 1u);
+    EXPECT_TRUE(plates.kline.isEmpty());
+    feed(wire::makeMessage(wire::cmdCurMine, 0, mineCtx, QByteArray()));
+    EXPECT_TRUE(c->mCurrentMines.mMines.empty());
+    EXPECT_EQ(plates.kline, QList<TKLineReqTpye>{krtDynaOver});
+    ds->setDisplay(&rec);
+}

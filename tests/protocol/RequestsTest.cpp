@@ -391,4 +391,14 @@ TEST(RequestBuilders, OversizedRequestsAreRefused)
     EXPECT_EQ(buf.body()[RequestBuffer::kMaxBody - 1], 0x80);   // last byte of the last Word
     EXPECT_TRUE(guardIntact());
     EXPECT_EQ(log.lines().size(), 7);
+
+    // Day statistics go back in time only: the largest day is sent negated,
+    // a future day (and the one whose negation overflows) is refused.
+    ASSERT_TRUE(buildDayStatRequest(buf, 0, INT32_MAX, kSH600000));
+    EXPECT_EQ(int32_t(ld32(buf.body() + 2)), -INT32_MAX);
+    for (int32_t day : {-1, INT32_MIN}) {
+        EXPECT_FALSE(buildDayStatRequest(buf, 0, day, kSH600000)) << day;
+        EXPECT_EQ(buf.size(), 0u);
+    }
+    EXPECT_EQ(log.lines().size(), 9);
 }

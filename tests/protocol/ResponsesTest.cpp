@@ -245,16 +245,17 @@ TEST(AnswerRows, ShortExactAndOversizedBodies)
         std::vector<size_t> lengths = {row.min, row.min + 1, row.min + 7, row.min + 130, row.min + 1020,
                                        row.min + 5000, row.min + 131 * 255 + 3};
         if (row.min > 0) lengths.push_back(row.min - 1);
+        if (row.min > 1) lengths.push_back(0);
         for (char fill : {'\0', '\xFF', '\x01'}) {
             for (size_t len : lengths) {
                 SCOPED_TRACE(testing::Message() << "length " << len << " fill " << int(uint8_t(fill)));
                 Msg msg(message(row.cmd, QByteArray(qsizetype(len), fill), expand));
                 ASSERT_TRUE(msg.parsed);
-                bool expectOk = len >= row.min;
+                bool expectOk = len >= row.min || (len == 0 && emptyMeansNone(row.cmd));
                 if (row.cmd == cmdMktIndexOfUp) expectOk = expectOk && len == 5 + 4 * size_t(uint8_t(fill));
                 const int got = row.consume(msg.m);
                 EXPECT_EQ(got >= 0, expectOk);
-                EXPECT_EQ(meetsMinimum(msg.m), len >= row.min);
+                EXPECT_EQ(meetsMinimum(msg.m), len >= row.min || (len == 0 && emptyMeansNone(row.cmd)));
             }
         }
         // Under another command code every reader refuses.
@@ -265,6 +266,11 @@ TEST(AnswerRows, ShortExactAndOversizedBodies)
 
 TEST(AnswerRows, CodesWithoutAnswerRow)
 {
+    // Only the per-stock plate list and today's markers may come back empty.
+    EXPECT_TRUE(emptyMeansNone(cmdStkPlank));
+    EXPECT_TRUE(emptyMeansNone(cmdCurMine));
+    EXPECT_FALSE(emptyMeansNone(cmdHistoryMine));
+    EXPECT_FALSE(emptyMeansNone(cmdMktStkPlank));
     EXPECT_EQ(minBodyLength(cmdError), 0u);
     EXPECT_EQ(minBodyLength(cmdDeleteGroup), 0u);
     EXPECT_EQ(minBodyLength(cmdCancelPush), kUnknownAnswer);

@@ -874,3 +874,37 @@ TEST(DemoSession, DayStatisticsOfTheMostNegativeDayIsTheOldestDay)
         else EXPECT_EQ(date, demo::yyyymmdd(d.market.today())) << day;
     }
 }
+
+// A security in no plate and one without markers today are answered with an
+// empty list, which the readers take as "none" so that the terminal clears
+// what it held.
+TEST_F(ServerTest, EmptyPlateAndMarkerListsAreAnsweredEmpty)
+{
+    const demo::Market& mk = server->market();
+    const demo::Security* noPlate = nullptr;
+    const demo::Security* noMarker = nullptr;
+    for (const demo::Security& s : mk.securities()) {
+        if (!noPlate && s.plates.empty()) noPlate = &s;
+        if (!noMarker && mk.markers(s.gid, true).empty()) noMarker = &s;
+    }
+    ASSERT_NE(noPlate, nullptr);
+    ASSERT_NE(noMarker, nullptr);
+    Answer a;
+    ASSERT_TRUE(buildStockPlateRequest(buf, makeExpand(utStkPlank, 0, 0, 5),
+                                       SplitCode{demo::exchangePrefix(noPlate->exc), noPlate->code}));
+    ASSERT_TRUE(client.ask(buf, a));
+    ASSERT_EQ(a.head.m_wCmdType, cmdStkPlank);
+    EXPECT_TRUE(a.body.isEmpty());
+    StkPlankAnswer plates;
+    ASSERT_TRUE(readStkPlank(a.msg(), plates));
+    EXPECT_EQ(plates.plates.size(), 0u);
+
+    ASSERT_TRUE(buildCurrentMarkerRequest(buf, makeExpand(0, 1, 0, 0), 3,
+                                          SplitCode{demo::exchangePrefix(noMarker->exc), noMarker->code}));
+    ASSERT_TRUE(client.ask(buf, a));
+    ASSERT_EQ(a.head.m_wCmdType, cmdCurMine);
+    EXPECT_TRUE(a.body.isEmpty());
+    CurMineAnswer markers;
+    ASSERT_TRUE(readCurMine(a.msg(), markers));
+    EXPECT_EQ(markers.markers.size(), 0u);
+}
