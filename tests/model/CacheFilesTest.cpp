@@ -312,3 +312,157 @@ TEST(CacheFileIo, CodeTableFileNameOnlyFromPrefixLetters)
         EXPECT_EQ(cache::codeTableFile(wire::prefixWord(c.a, c.b)), QString::fromLatin1(c.expected));
     }
 }
+
+// ---------------------------------------------------------------------------
+// Hand-written files: every field at its documented offset, built byte by
+// byte without the project's writers, so that a swapped or shifted field in
+// a reader or a writer fails here rather than agreeing with itself.
+
+namespace {
+
+struct Bytes {
+    QByteArray b;
+    Bytes& u8(unsigned v) { b.append(char(v)); return *this; }
+    Bytes& u16(unsigned v) { return u8(v & 0xFF).u8(v >> 8); }
+    Bytes& u32(uint32_t v) { return u16(v & 0xFFFF).u16(v >> 16); }
+    Bytes& f32(float f)
+    {
+        uint32_t v;
+        std::memcpy(&v, &f, 4);
+        return u32(v);
+    }
+    Bytes& text(const char* s) { b.append(s); return *this; }
+    Bytes& zeros(int n) { b.append(QByteArray(n, '\0')); return *this; }
+    // A counted string in a fixed field of width bytes.
+    Bytes& counted(const QByteArray& s, int width)
+    {
+        u8(unsigned(s.size())).b.append(s);
+        return zeros(width - 1 - int(s.size()));
+    }
+    // A NUL-padded text in a fixed field of width bytes.
+    Bytes& field(const QByteArray& s, int width)
+    {
+        b.append(s);
+        return zeros(width - int(s.size()));
+    }
+};
+
+}  // namespace
+
+TEST(CacheFileBytes, MarketBase)
+{
+    Bytes f;
+    f.u8(2);
+    f.text("SH").zeros(2).u16(0x0603).u8(5).u8(1);               // exchange 0: one set
+    f.u8(2).u16(930).u16(1130).u16(1300).u16(1500);
+    f.text("SZ").zeros(2).u16(0x000F).u8(3).u8(2);               // exchange 1: two sets
+    f.u8(1).u16(930).u16(1500);
+    f.u8(3).u16(900).u16(1015).u16(1030).u16(1130).u16(1330).u16(1500);
+
+    const cache::MarketBaseFile m = cache::readMarketBase(f.b);
+    ASSERT_EQ(m.status, ReadStatus::Ok);
+    ASSERT_EQ(m.exchanges.size(), 2);
+    const TExcInfo& sh = m.exchanges[0];
+    const TExcInfo& sz = m.exchanges[1];
+    EXPECT_EQ(wire::prefixText(sh.mwPrefix), "SH");
+    EXPECT_EQ(wire::prefixText(sz.mwPrefix), "SZ");
+    EXPECT_EQ(sz.miExc, 1);
+    EXPECT_EQ(sh.mwMarketAttr, 0x0603);
+    EXPECT_EQ(sh.mbyDynaBSNum, 5);
+    EXPECT_EQ(sz.mbyDynaBSNum, 3);
+    ASSERT_EQ(sh.mpTradeTime.size(), 1u);
+    ASSERT_EQ(sz.mpTradeTime.size(), 2u);
+    ASSERT_EQ(sh.mpTradeTime[0].mFrags.size(), 2u);
+    EXPECT_EQ(sh.mpTradeTime[0].mFrags[1].mwOpen, 1300);
+    EXPECT_EQ(sh.mpTradeTime[0].mFrags[1].mwClose, 1500);
+    ASSERT_EQ(sz.mpTradeTime[1].mFrags.size(), 3u);
+    EXPECT_EQ(sz.mpTradeTime[1].mFrags[0].mwOpen, 900);
+    EXPECT_EQ(sz.mpTradeTime[1].mFrags[2].mwClose, 1500);
+    EXPECT_EQ(cache::writeMarketBase(m.exchanges), f.b);
+}
+
+TEST(CacheFileBytes, CodeTable)
+{
+    const QByteArray name = QStringLiteral("浦发银行").toUtf8();
+    Bytes f;
+    f.u16(1);
+    f.counted("600000", 32).counted(name, 32).counted("PFYH", 16);
+    f.u8(1).u8(2).u16(100);                                       // type, precision, lot
+    f.u32((1u << 30) | 0x3FFFFFFFu).u32(7654321u);               // floating (packed, base 16), total shares
+    f.u32(1050).u32(1155).u32(945);                              // last close, limits
+    f.u8(1);                                                     // trading-time set
+    f.u32(1001).u32(1002).u32(1003);                             // closes 7, 30, 365 days ago
+    ASSERT_EQ(f.b.size(), 2 + 117);
+
+    const cache::CodeTableFile t = cache::readCodeTable(f.b);
+    ASSERT_EQ(t.status, ReadStatus::Ok);
+    ASSERT_EQ(t.entries.size(), 1);
+    const TCODE_RECORD& r = t.entries[0];
+    EXPECT_EQ(r.m_code, "600000");
+    EXPECT_EQ(r.m_name, name);
+    EXPECT_EQ(r.m_pinyin, "PFYH");
+    EXPECT_EQ(r.m_type, 1);
+    EXPECT_EQ(r.m_prec, 2);
+    EXPECT_EQ(r.m_volUnit, 100);
+    EXPECT_EQ(r.m_floatShares, int64_t(0x3FFFFFFF) * 16);
+    EXPECT_EQ(r.m_totalShares, 7654321);
+    EXPECT_EQ(r.m_lastClose, 1050u);
+    EXPECT_EQ(r.m_upLimit, 1155u);
+    EXPECT_EQ(r.m_downLimit, 945u);
+    EXPECT_EQ(r.m_timeSet, 1);
+    EXPECT_EQ(r.m_close7, 1001u);
+    EXPECT_EQ(r.m_close30, 1002u);
+    EXPECT_EQ(r.m_close365, 1003u);
+    EXPECT_EQ(cache::writeCodeTable(t.entries), f.b);
+}
+
+TEST(CacheFileBytes, Finance)
+{
+    Bytes f;
+    f.u32(0xA1CD97D3u).u32(0);
+    f.text("SZ").field("000001", 32).u32(20250101).u32(20241231).u32(20250102);
+    for (int k = 0; k < 48; ++k) f.f32(float(k) + 0.5f);       // every Single its own value
+    ASSERT_EQ(f.b.size(), 8 + 238);
+
+    const cache::FinanceFile fin = cache::readFinanceFile(f.b);
+    ASSERT_EQ(fin.status, ReadStatus::Ok);
+    ASSERT_EQ(fin.records.size(), 1u);
+    const TBASIC_FINANCE& r = fin.records[0];
+    EXPECT_EQ(cache::financeFullCode(r), QStringLiteral("SZ000001"));
+    EXPECT_EQ(r.m_tPubTime, 20250101u);
+    EXPECT_EQ(r.m_tRepTime, 20241231u);
+    EXPECT_EQ(r.m_tFloatTime, 20250102u);
+    EXPECT_FLOAT_EQ(r.m_fEarnPS, 0.5f);           // offset 46
+    EXPECT_FLOAT_EQ(r.m_fAssetPS, 1.5f);
+    EXPECT_FLOAT_EQ(r.m_fAsset, 11.5f);
+    EXPECT_FLOAT_EQ(r.m_fMainIncome, 24.5f);
+    EXPECT_FLOAT_EQ(r.m_fAllProfit, 29.5f);
+    EXPECT_FLOAT_EQ(r.m_fNetProfit, 30.5f);
+    EXPECT_FLOAT_EQ(r.m_fAShare, 34.5f);
+    EXPECT_FLOAT_EQ(r.m_fPrefOrOtherShare, 47.5f);   // offset 234
+    EXPECT_EQ(cache::writeFinanceFile(fin.records), f.b);
+}
+
+TEST(CacheFileBytes, ExRights)
+{
+    Bytes f;
+    f.u32(0xFE43C892u).u32(0xFBCC83DDu);
+    f.u32(0xFFFFFFFFu).text("SH").field("600000", 32);
+    f.u32(1500000000).f32(0.3f).f32(0.1f).f32(5.5f).f32(0.25f).zeros(18);
+    f.u32(1600000000).f32(0).f32(0).f32(0).f32(0.5f).zeros(18);
+    ASSERT_EQ(f.b.size(), 8 + 3 * 38);
+
+    const cache::PowerFile p = cache::readPowerFile(f.b);
+    ASSERT_EQ(p.status, ReadStatus::Ok);
+    ASSERT_EQ(p.securities.size(), 1);
+    const cache::PowerSecurity& s = p.securities[0];
+    EXPECT_EQ(s.fullCode(), QStringLiteral("SH600000"));
+    ASSERT_EQ(s.powers.size(), 2u);
+    EXPECT_EQ(wire::dateTimeToWireTime(s.powers[0].mDate), 1500000000u);
+    EXPECT_FLOAT_EQ(s.powers[0].msGive, 0.3f);
+    EXPECT_FLOAT_EQ(s.powers[0].msPei, 0.1f);
+    EXPECT_FLOAT_EQ(s.powers[0].msPeiPrice, 5.5f);
+    EXPECT_FLOAT_EQ(s.powers[0].msProfit, 0.25f);
+    EXPECT_FLOAT_EQ(s.powers[1].msProfit, 0.5f);
+    EXPECT_EQ(cache::writePowerFile(p.securities), f.b);
+}
