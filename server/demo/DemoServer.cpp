@@ -10,6 +10,8 @@
 
 #include <sys/resource.h>
 
+#include <cmath>
+
 namespace demo {
 
 namespace {
@@ -81,6 +83,23 @@ QString Faults::apply(const QString& line, DemoServer& server)
     }
     if (cmd == QLatin1String("touch")) {
         if (w.size() < 2 || !server.touchFile(w[1])) return QStringLiteral("error: touch classdict.xml|full.FIN|full.PWR|rollinfo.txt");
+        return QStringLiteral("ok");
+    }
+    if (cmd == QLatin1String("pin") || cmd == QLatin1String("unpin")) {
+        const QByteArray full = w.size() > 1 ? w[1].toUpper().toLatin1() : QByteArray();
+        const Security* s = full.size() > 2 ? server.market().find(wire::prefixWord(full.left(2)), full.mid(2)) : nullptr;
+        if (!s) return QStringLiteral("error: pin CODE PRICE [VOLUME] | unpin CODE, CODE as SH600000");
+        if (cmd == QLatin1String("unpin")) {
+            server.market().pinPrice(s->gid, 0);
+            return QStringLiteral("ok");
+        }
+        bool ok2 = true;
+        const double price = w.size() > 2 ? w[2].toDouble(&ok) : (ok = false, 0.0);
+        const qint64 volume = w.size() > 3 ? w[3].toLongLong(&ok2) : -1;
+        const double scaled = price * std::pow(10.0, s->prec);
+        if (!ok || !ok2 || !(scaled >= 1) || scaled > 4e9 || volume < -1)
+            return QStringLiteral("error: pin CODE PRICE [VOLUME], PRICE above 0 in yuan");
+        server.market().pinPrice(s->gid, uint32_t(std::llround(scaled)), volume);
         return QStringLiteral("ok");
     }
     if (cmd == QLatin1String("clear")) {

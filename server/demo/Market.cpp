@@ -536,6 +536,18 @@ void Market::refreshSnapshot()
 {
     snapshot_.resize(secs_.size());
     for (size_t g = 0; g < secs_.size(); ++g) snapshot_[g] = quoteAt(int(g), sec_);
+    for (const auto& [gid, pin] : pins_) {
+        if (size_t(gid) >= snapshot_.size()) continue;
+        Quote& q = snapshot_[size_t(gid)];
+        q.last = pin.price;
+        if (!q.open) q.open = pin.price;
+        q.high = std::max(q.high, pin.price);
+        q.low = q.low ? std::min(q.low, pin.price) : pin.price;
+        if (pin.volume >= 0) {
+            q.amount = q.volume > 0 ? int64_t(double(q.amount) / double(q.volume) * double(pin.volume)) : 0;
+            q.volume = pin.volume;
+        }
+    }
     for (const Security& s : secs_) {
         if (s.type != ctINDEX || s.members.empty()) continue;
         Quote& q = snapshot_[size_t(s.gid)];
@@ -551,6 +563,15 @@ void Market::refreshSnapshot()
 }
 
 const Quote& Market::quote(int gid) const { return snapshot_[size_t(gid)]; }
+
+void Market::pinPrice(int gid, uint32_t price, int64_t volume)
+{
+    if (gid < 0 || size_t(gid) >= secs_.size()) return;
+    if (price) pins_[gid] = Pin{price, volume};
+    else pins_.erase(gid);
+    refreshSnapshot();
+    ++generation_;
+}
 
 TDYNA_RECORD Market::dynaRecord(int gid) const
 {

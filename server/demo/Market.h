@@ -189,6 +189,10 @@ public:
     TDYNA_RECORD dynaRecord(int gid) const;
     // Snapshot generation counter: changes whenever quotes may have changed.
     uint64_t generation() const { return generation_; }
+    // Pins a security's latest price (scaled by its precision) whatever the
+    // clock says, and with volume >= 0 its day volume too, so that its change
+    // and turnover follow; price 0 unpins. Kept across seconds and days.
+    void pinPrice(int gid, uint32_t price, int64_t volume = -1);
 
     // History.
     // Bars of every day up to today (today's as planned for the whole day;
@@ -279,6 +283,8 @@ private:
     std::vector<std::vector<SlotState>> todaySlots_;   // per gid, kSlots
     std::vector<DayBar> todayPlan_;                    // today's bar as planned
     std::vector<Quote> snapshot_;
+    struct Pin { uint32_t price; int64_t volume; };
+    std::unordered_map<int, Pin> pins_;
     int sec_ = kAfternoonClose;
     uint32_t round_ = 0;
     uint64_t generation_ = 1;

@@ -7,8 +7,10 @@
 #include "model/CommodityTypes.h"
 
 #include <QDate>
+#include <QDateTime>
 #include <QString>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstddef>
@@ -28,6 +30,13 @@ inline const QDate& daySerialZero()
 inline QDate dateOfDaySerial(TDateTime ATime)
 {
     return daySerialZero().addDays(qint64(std::floor(ATime + 1e-9)));
+}
+// Date and clock time of a day serial, to the second.
+inline QDateTime dateTimeOfDaySerial(TDateTime ATime)
+{
+    const double day = std::floor(ATime + 1e-9);
+    const int secs = std::clamp(int(std::lround((ATime - day) * 86400.0)), 0, 86399);
+    return QDateTime(daySerialZero().addDays(qint64(day)), QTime(0, 0).addSecs(secs));
 }
 // The serial of a date's midnight; 0 for an invalid date.
 inline TDateTime daySerialOfDate(const QDate& ADate)

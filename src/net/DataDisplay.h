@@ -63,6 +63,8 @@ public:
                              const QString& strUrl) {}
     virtual void mDispShortNotice() {}
     virtual void mDispPreAlert() {}
+    // The alert list changed: restart the alert timer and run its tick now.
+    virtual void mDispPreAlertListChanged() {}
 
     // --- account --------------------------------------------------------------------------
     virtual void mDispLogin(int result) {}

@@ -349,7 +349,6 @@ void TDataService::loadLocalFiles()
     if (mCanBreakInit()) return;
 
     mLoadPreAlerts();
-    FAlertsLoaded = true;
     loadMarketBaseFile();
     FStatus |= dsMarketBase;
     FDisplay->mDispMarketInfo();

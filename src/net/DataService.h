@@ -258,6 +258,16 @@ public:
     void mAskDeleteCtlg(uint8_t byGroup);
     void mLoadPreAlerts();                       // from CFG/PreAlert.dat
     void mSavePreAlertToXml();
+    // Index of the alert of a full code (without regard to case), -1.
+    int mFindPreAlert(const QString& strCode) const;
+    // After any change of the alert list: the list is saved at once (a crash
+    // loses no edit), the shell restarts its alert timer and the alerts are
+    // asked now.
+    void mDoExcutePreAlert();
+    // Tests every alert against its security's quote; new notices go to
+    // mPreAlertNoticeArys and to the display.
+    void mCheckPreAlerts();
+    QList<TPreAlertNotice>& mPreAlertNoticeArys() { return FPreAlertNotices; }
     void mAskNotice();
     // The hint box of the data service (title, text): the shell shows it.
     void mSetHintBox(std::function<void(const QString&, const QString&)> fn) { FHintBox = std::move(fn); }
@@ -379,6 +389,7 @@ private:
     QList<TCusPlank> FZXGList;
     TCatalog FCatalog;
     QList<TPreAlertRecord> FPreAlertList;
+    QList<TPreAlertNotice> FPreAlertNotices;     // oldest first, at most 30
     std::function<void(const QString&, const QString&)> FHintBox;
     std::function<void()> FMockDyna;
     bool FAlertsLoaded = false;        // saved at the end only once loaded

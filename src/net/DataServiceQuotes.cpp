@@ -265,7 +265,7 @@ void TDataService::onDynaInfo(const wire::Message& m)
     case utPriceList: FDisplay->mDispZXList(miZXIndex); break;
     case utTJXG: FDisplay->mDispConSelList(); break;
     case utStkPlank: FDisplay->mDispStkPlankList(stock); break;
-    case utPreAlert: FDisplay->mDispPreAlert(); break;
+    case utPreAlert: mCheckPreAlerts(); break;
     case utMockTrade: if (FMockDyna) FMockDyna(); break;
     default: break;
     }

@@ -2,6 +2,7 @@
 // default groups, and the version-checked synchronisation with the server.
 #include "net/DataService.h"
 
+#include "alerts/PreAlertRules.h"
 #include "model/ConfigDocsXml.h"
 
 #include <QDomDocument>
@@ -15,6 +16,9 @@ const char kHintTitle[] = "提示";
 const char kUploadCutHint[] = "系统最多只能将%1支自选股同步到云端，多余的自选股将不被同步。";
 
 using cfgxml::childElements;
+
+// Children of an alert item, in the order price, rise, fall, turnover.
+constexpr const char* kAlertTags[prealert::kConditionCount] = {"New", "RaiseUp", "RaiseDown", "ChangeRate"};
 using cfgxml::childWithAttr;
 
 void writeMember(QDomDocument& doc, QDomElement& group, const TZXMember& m)
@@ -395,43 +399,91 @@ void TDataService::mLoadPreAlerts()
     const QDomElement root = FDocs->mPreAlertXML.documentElement();
     for (const QDomElement& it : childElements(root, QStringLiteral("Item"))) {
         TPreAlertRecord r;
-        r.mstrCode = it.attribute(QStringLiteral("Code"));
+        r.mstrCode = it.attribute(QStringLiteral("Code")).trimmed();
         if (r.mstrCode.isEmpty()) continue;
-        auto cond = [&](const char* tag, bool& has, float& value) {
-            const QDomElement e = it.firstChildElement(QLatin1String(tag));
-            has = !e.isNull();
-            if (has) value = e.attribute(QStringLiteral("Value")).toFloat();
-        };
-        cond("New", r.mbHasPrice, r.msPrice);
-        cond("RaiseUp", r.mbHasRaiseUp, r.msRaiseUp);
-        cond("RaiseDown", r.mbHasRaiseDown, r.msRaiseDown);
-        cond("ChangeRate", r.mbHasChangeRate, r.msChangeRate);
+        // Condition children by name without regard to case; a value that is
+        // no usable threshold leaves its condition unset.
+        for (QDomElement e = it.firstChildElement(); !e.isNull(); e = e.nextSiblingElement()) {
+            for (int k = 0; k < prealert::kConditionCount; ++k) {
+                if (e.tagName().compare(QLatin1String(kAlertTags[k]), Qt::CaseInsensitive) != 0) continue;
+                bool ok = false;
+                const double v = e.attribute(QStringLiteral("Value")).toDouble(&ok);
+                const prealert::TCondRef c = prealert::condOf(r, prealert::TCondition(k));
+                if (ok && prealert::validThreshold(v)) {
+                    c.has = true;
+                    c.value = float(v);
+                } else {
+                    qWarning().noquote() << "PreAlert.dat: alert of" << r.mstrCode << "has no usable" << kAlertTags[k]
+                                         << "value; that condition is left out";
+                }
+            }
+        }
+        if (FPreAlertList.size() >= prealert::kMaxAlerts) {
+            qWarning().noquote() << "PreAlert.dat: more than" << prealert::kMaxAlerts << "alerts; the rest are left out";
+            break;
+        }
         FPreAlertList.append(r);
     }
+    FAlertsLoaded = true;
 }
 
 void TDataService::mSavePreAlertToXml()
 {
     QDomDocument& doc = FDocs->mPreAlertXML;
     QDomElement root = doc.documentElement();
-    if (root.isNull()) return;
+    if (root.isNull()) {
+        root = doc.createElement(QStringLiteral("PreAlert"));
+        doc.appendChild(root);
+    }
     while (!root.firstChild().isNull()) root.removeChild(root.firstChild());
-    for (const TPreAlertRecord& r : FPreAlertList) {
+    for (TPreAlertRecord r : FPreAlertList) {
         QDomElement it = doc.createElement(QStringLiteral("Item"));
         it.setAttribute(QStringLiteral("Code"), r.mstrCode);
-        auto cond = [&](const char* tag, bool has, float value) {
-            if (!has) return;
-            QDomElement e = doc.createElement(QLatin1String(tag));
-            e.setAttribute(QStringLiteral("Value"), QString::number(double(value)));
+        for (int k = 0; k < prealert::kConditionCount; ++k) {
+            const prealert::TCondRef c = prealert::condOf(r, prealert::TCondition(k));
+            if (!c.has) continue;
+            QDomElement e = doc.createElement(QLatin1String(kAlertTags[k]));
+            e.setAttribute(QStringLiteral("Value"), QString::number(double(c.value), 'f', 2));
             it.appendChild(e);
-        };
-        cond("New", r.mbHasPrice, r.msPrice);
-        cond("RaiseUp", r.mbHasRaiseUp, r.msRaiseUp);
-        cond("RaiseDown", r.mbHasRaiseDown, r.msRaiseDown);
-        cond("ChangeRate", r.mbHasChangeRate, r.msChangeRate);
+        }
         root.appendChild(it);
     }
     if (!FDocs->mSavePreAlertXML()) qWarning("Could not write CFG/PreAlert.dat");
+}
+
+int TDataService::mFindPreAlert(const QString& strCode) const
+{
+    for (int i = 0; i < FPreAlertList.size(); ++i)
+        if (FPreAlertList[i].mstrCode.compare(strCode, Qt::CaseInsensitive) == 0) return i;
+    return -1;
+}
+
+void TDataService::mDoExcutePreAlert()
+{
+    // Before the stored alerts are loaded a save would drop them.
+    if (FAlertsLoaded) mSavePreAlertToXml();
+    FDisplay->mDispPreAlertListChanged();
+}
+
+void TDataService::mCheckPreAlerts()
+{
+    QList<TPreAlertNotice> batch;
+    for (TPreAlertRecord& r : FPreAlertList) {
+        const TCommodity* c = FRegistry.mGetCommByCode(r.mstrCode.toUpper());
+        if (!c) continue;
+        const QList<prealert::TFired> fired = prealert::evaluate(r, prealert::quoteOf(*c));
+        for (const prealert::TFired& f : fired) {
+            TPreAlertNotice n;
+            n.mwID = c->mwID();
+            n.miExc = c->miExc();
+            n.mstrCode = c->mstrFullCode();
+            n.mstrTime = dateTimeOfDaySerial(c->mTime()).toString(QStringLiteral("MM-dd hh:mm:ss"));
+            n.mstrName = c->mstrName() + QLatin1Char('(') + c->mstrCode() + QLatin1Char(')');
+            n.mstrContent = prealert::noticeText(f.cond, f.dir, f.threshold);
+            batch.append(n);
+        }
+    }
+    if (prealert::mergeNotices(FPreAlertNotices, batch) > 0) FDisplay->mDispPreAlert();
 }
 
 // ---------------------------------------------------------------------------

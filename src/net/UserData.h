@@ -68,6 +68,17 @@ struct TPreAlertRecord {
     int32_t miChangeRateTag = 0;
 };
 
+// One fired alert condition. The security is remembered by its full code:
+// exchange index and id change when a code table is reloaded.
+struct TPreAlertNotice {
+    uint16_t mwID = 0;
+    int32_t miExc = -1;
+    QString mstrCode;          // full code, "SH600000"
+    QString mstrTime;          // the quote's time, "MM-dd hh:mm:ss"
+    QString mstrName;          // name(code)
+    QString mstrContent;       // the condition's message
+};
+
 // One short notice (33028).
 struct TShortNotice {
     uint16_t mwID = 0;

@@ -37,6 +37,8 @@ struct Seen : TDataDisplay {
     void mDispZSOffer() override { ++zsOffer; }
     void mDispFundInfo(TCommodity*) override { ++fund; }
     void mDispShortNotice() override { ++shortNotice; }
+    int preAlert = 0;
+    void mDispPreAlert() override { ++preAlert; }
     void mDispPlankZDFB(TCommodity*) override { ++zdfb; }
     void mDispHistoryTrendInfo(TCommodity*, bool has) override { history.append(has); }
     void mDispLogin(int r) override { if (session) session->mDispLogin(r); }
@@ -341,4 +343,44 @@ TEST_F(QuotesEndToEnd, SnapshotsPlatesStatisticsMarkersAndNoticesMatchTheServer)
     const std::vector<TMIN_RECORD> mins = mk.trend(s.gid, 2, &first);
     ASSERT_FALSE(mins.empty());
     EXPECT_NEAR(t.ds.mHistoryCmdt()->MinAry[0].msPrice, scaled(mins[0].m_price, s.prec), 1e-4);
+}
+
+// A price pinned on the server's control port crosses an alert: the alert
+// quotes bring exactly one notice, and the next round on the same quote none.
+TEST_F(QuotesEndToEnd, APinnedPriceCrossingAnAlertShowsOneNotice)
+{
+    Term t(dir.path());
+    ASSERT_TRUE(t.start(TUserInfo{}));
+    const demo::Security& s = shStock();
+    const QString code = QString::fromLatin1(s.fullCode());
+    const double last = server->market().quote(s.gid).last / std::pow(10.0, s.prec);
+    const double target = std::round(last * 1.05 * 100) / 100;
+    TPreAlertRecord r;
+    r.mstrCode = code;
+    r.mbHasPrice = true;
+    r.msPrice = float(target);
+    t.ds.FPreAlerts() = {r};
+
+    // Below the target: the first round decides, nothing fires.
+    t.ds.mAskPreAlertList();
+    t.ds.mAskDynaInfo(code);   // a round trip behind it
+    ASSERT_TRUE(waitFor([&] { return !t.seen.dyna2.isEmpty(); }));
+    EXPECT_EQ(t.seen.preAlert, 0);
+    EXPECT_EQ(t.ds.FPreAlerts()[0].miPriceTag, 1);
+
+    EXPECT_EQ(server->faults().apply(QStringLiteral("pin %1 %2").arg(code).arg(target, 0, 'f', 2), *server),
+              QStringLiteral("ok"));
+    t.ds.mAskPreAlertList();
+    ASSERT_TRUE(waitFor([&] { return t.seen.preAlert > 0; }));
+    ASSERT_EQ(t.ds.mPreAlertNoticeArys().size(), 1);
+    EXPECT_EQ(t.ds.mPreAlertNoticeArys()[0].mstrCode, code);
+    EXPECT_EQ(t.ds.mPreAlertNoticeArys()[0].mstrContent,
+              QStringLiteral("价格达到%1元或以上").arg(target, 0, 'f', 2));
+    t.seen.dyna2.clear();
+    t.ds.mAskPreAlertList();
+    t.ds.mAskDynaInfo(code);
+    ASSERT_TRUE(waitFor([&] { return !t.seen.dyna2.isEmpty(); }));
+    EXPECT_EQ(t.ds.mPreAlertNoticeArys().size(), 1);
+    EXPECT_EQ(server->faults().apply(QStringLiteral("unpin ") + code, *server), QStringLiteral("ok"));
+    EXPECT_NE(server->faults().apply(QStringLiteral("pin SH999999 1"), *server), QStringLiteral("ok"));
 }

@@ -8,6 +8,7 @@
 #include <QDate>
 #include <QTimeZone>
 #include <QDomElement>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -38,6 +39,9 @@ struct Rec : TDataDisplay {
         notices.append(t + "|" + c + "|" + img + "|" + url);
     }
     void mDispShortNotice() override { ++shortNotices; }
+    int preAlerts = 0, preAlertListChanges = 0;
+    void mDispPreAlert() override { ++preAlerts; }
+    void mDispPreAlertListChanged() override { ++preAlertListChanges; }
     void mDispDownloadCtlg(int r) override { catalogs.append(r); }
     void mDispTrendInfo(TCommodity*) override { ++trend; }
     void mDispKLineInfo(TCommodity*, TKLineReqTpye k) override { kline.append(k); }
@@ -842,4 +846,71 @@ TEST_F(QuotesMerge, EmptyPlateAndMarkerAnswersClearWhatWasHeld)
     EXPECT_TRUE(c->mCurrentMines.mMines.empty());
     EXPECT_EQ(plates.kline, QList<TKLineReqTpye>{krtDynaOver});
     ds->setDisplay(&rec);
+}
+
+// Alerts are tested against their security's quote, found by full code
+// without regard to case; a notice names the security by its code, fires
+// once per crossing, and a halted security fires nothing.
+TEST_F(QuotesMerge, AlertsFireOnceOnTheirSecuritysQuote)
+{
+    TCommodity* c = comm("SH600000");
+    c->set_msLastClose(10.0f);
+    c->set_msNew(10.5f);
+    c->set_mTime(dtAt(QDate(2026, 12, 14), 10, 31));
+    TPreAlertRecord price;
+    price.mstrCode = QStringLiteral("sh600000");
+    price.mbHasPrice = true;
+    price.msPrice = 10.5f;
+    TPreAlertRecord unknown;
+    unknown.mstrCode = QStringLiteral("SH999999");
+    unknown.mbHasRaiseUp = true;
+    ds->FPreAlerts() = {unknown, price};
+
+    ds->mCheckPreAlerts();
+    ASSERT_EQ(rec.preAlerts, 1);
+    ASSERT_EQ(ds->mPreAlertNoticeArys().size(), 1);
+    const TPreAlertNotice& n = ds->mPreAlertNoticeArys()[0];
+    EXPECT_EQ(n.mstrCode, QStringLiteral("SH600000"));
+    EXPECT_EQ(n.mstrTime, QStringLiteral("12-14 10:31:00"));
+    EXPECT_EQ(n.mstrName, QStringLiteral("N600000(600000)"));
+    EXPECT_EQ(n.mstrContent, QStringLiteral("价格达到10.50元或以上"));
+    EXPECT_EQ(ds->FPreAlerts().size(), 2);      // the unknown code is kept
+
+    ds->mCheckPreAlerts();                      // same quote: no second notice
+    c->set_msNew(0);                            // halted: no false "或以下"
+    ds->mCheckPreAlerts();
+    EXPECT_EQ(rec.preAlerts, 1);
+    c->set_msNew(10.4f);
+    c->set_mTime(dtAt(QDate(2026, 12, 14), 10, 32));
+    ds->mCheckPreAlerts();
+    ASSERT_EQ(ds->mPreAlertNoticeArys().size(), 2);
+    EXPECT_EQ(ds->mPreAlertNoticeArys()[1].mstrContent, QStringLiteral("价格达到10.50元或以下"));
+}
+
+// The alert file: condition children by name without regard to case, values
+// that are no usable threshold left out, and every change saved at once.
+TEST_F(QuotesMerge, AlertFileIsReadCarefullyAndSavedOnEveryChange)
+{
+    QDomDocument& doc = ds->mDocs().mPreAlertXML;
+    ASSERT_TRUE(doc.setContent(QStringLiteral(
+        "<PreAlert><Item Code=\"SH600000\"><new Value=\"10.5\"/><RAISEUP Value=\"nan\"/>"
+        "<RaiseDown Value=\"-3\"/><ChangeRate Value=\"2.25\"/><Other Value=\"1\"/></Item>"
+        "<Item Code=\"\"><New Value=\"1\"/></Item></PreAlert>")));
+    ds->mLoadPreAlerts();
+    ASSERT_EQ(ds->FPreAlerts().size(), 1);
+    const TPreAlertRecord r = ds->FPreAlerts()[0];
+    EXPECT_TRUE(r.mbHasPrice);
+    EXPECT_FLOAT_EQ(r.msPrice, 10.5f);
+    EXPECT_FALSE(r.mbHasRaiseUp);
+    EXPECT_FALSE(r.mbHasRaiseDown);
+    EXPECT_TRUE(r.mbHasChangeRate);
+
+    ds->FPreAlerts()[0].mbHasPrice = false;
+    ds->mDoExcutePreAlert();
+    EXPECT_EQ(rec.preAlertListChanges, 1);
+    QFile f(dir.filePath(QStringLiteral("CFG/PreAlert.dat")));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray saved = f.readAll();
+    EXPECT_FALSE(saved.contains("<New"));
+    EXPECT_TRUE(saved.contains("<ChangeRate Value=\"2.25\""));
 }
