@@ -3,6 +3,8 @@
 #include "accounts/FindPwdForm.h"
 #include "accounts/NewLoginForm.h"
 #include "accounts/NewRegForm.h"
+#include "alerts/forms/PreAltHintForm.h"
+#include "alerts/forms/PreAltSetForm.h"
 #include "model/VelupUtils.h"
 #include "net/DataService.h"
 #include "net/LoginSession.h"
@@ -474,6 +476,44 @@ void TMainFrm::PrimeIndexTimerTimer() { mDs.mAskPrimeIndex(); }
 void TMainFrm::PreAlertTimerTimer()
 {
     if (!mDs.FPreAlerts().isEmpty()) mDs.mAskPreAlertList();
+}
+
+void TMainFrm::mDispPreAlertListChanged()
+{
+    // The next tick comes a whole interval after this one.
+    if (PreAlertTimer.isActive()) PreAlertTimer.start();
+    PreAlertTimerTimer();
+}
+
+bool TMainFrm::mShowPreAlertForm(TCommodity* comm, bool mayCreate)
+{
+    return EditPreAlert(this, mDs, comm, mayCreate);
+}
+
+void TMainFrm::mDispPreAlert()
+{
+    const QList<TPreAlertNotice>& notices = mDs.mPreAlertNoticeArys();
+    if (notices.isEmpty()) return;
+    const bool created = !FPreAltHint;
+    if (created) {
+        FPreAltHint = new TPreAltHintForm(this, QStringLiteral("个股预警"));
+        FPreAltHint->mOnClear = [this] {
+            mDs.mPreAlertNoticeArys().clear();
+            FPreAltHint->mUpdateDate({});
+        };
+        FPreAltHint->mOnOpen = [this](const TPreAlertNotice& n) {
+            if (TCommodity* c = mDs.mRegistry().mGetCommByCode(n.mstrCode)) gotoWithContext(ctKLine, c, -1);
+        };
+    }
+    if (FPreAltHint->isVisible()) {
+        FPreAltHint->mUpdateDate(notices);
+        return;
+    }
+    // At the bottom right of the main window's client area.
+    const QPoint origin = mapToGlobal(QPoint(0, 0));
+    FPreAltHint->move(origin.x() + width() - FPreAltHint->width(), origin.y() + height() - FPreAltHint->height());
+    FPreAltHint->mUpdateDate(notices);
+    if (isVisible()) FPreAltHint->show();
 }
 
 void TMainFrm::InfoAskTimerTimer()

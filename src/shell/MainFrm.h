@@ -37,6 +37,7 @@ class TIndexBar;
 class TKBWizardBox;
 class TLeftTabControl;
 class TLoginSession;
+class TPreAltHintForm;
 class TNavBar;
 class TPMDPanel;
 
@@ -116,6 +117,12 @@ public:
     void mShowAbout();
     // The note and mark of a security (the lists' mark entry); true after OK.
     bool mShowMarkForm(TCommodity* comm);
+    // The alert dialog of a security; a new alert only when mayCreate (the
+    // stock info panel), else only an existing one (the lists' alert
+    // column). True when the alert list changed.
+    bool mShowPreAlertForm(TCommodity* comm, bool mayCreate);
+    // The notice window, once alerts have fired (nullptr before).
+    TPreAltHintForm* mPreAltHintForm() const { return FPreAltHint; }
 
     // --- keyboard wizard ------------------------------------------------------------
     QLineEdit* KBWizEdit = nullptr;    // the bottom-bar edit
@@ -168,6 +175,8 @@ public:
     void mDispResetPassByKey(int result, const QString& text) override;
     void mDispInitFailed(const QString& hint) override;
     void mDispConnectionLost() override;
+    void mDispPreAlert() override;
+    void mDispPreAlertListChanged() override;
 
     // The status line's clock mode ("实时行情", "回放行情 …"), following the
     // index bar's quotes.
@@ -238,6 +247,7 @@ private:
     TQxBaseFrame* FPriceListFrame = nullptr;
     TQxBaseFrame* FZSFrame = nullptr;
     TQxBaseFrame* FASFrame = nullptr;
+    TPreAltHintForm* FPreAltHint = nullptr;
     QSystemTrayIcon* FTray = nullptr;
     QToolButton* btnMax = nullptr;
     bool FStartTriggered = false;

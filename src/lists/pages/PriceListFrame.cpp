@@ -478,7 +478,7 @@ void TPriceListFrame::refreshAlertCodes()
 {
     mAlertCodes.clear();
     if (TDataService* ds = DataService())
-        for (const TPreAlertRecord& a : ds->FPreAlerts()) mAlertCodes.insert(a.mstrCode);
+        for (const TPreAlertRecord& a : ds->FPreAlerts()) mAlertCodes.insert(a.mstrCode.toUpper());
 }
 
 TFieldCellContext TPriceListFrame::cellContext(int ARow) const

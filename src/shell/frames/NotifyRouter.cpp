@@ -137,6 +137,10 @@ void TNotifyRouter::mDispPreAlert()
 {
     if (FOwner) FOwner->mDispPreAlert();
 }
+void TNotifyRouter::mDispPreAlertListChanged()
+{
+    if (FOwner) FOwner->mDispPreAlertListChanged();
+}
 void TNotifyRouter::mDispLogin(int result)
 {
     if (FOwner) FOwner->mDispLogin(result);

@@ -58,6 +58,7 @@ public:
                      const QString& strUrl) override;
     void mDispShortNotice() override;
     void mDispPreAlert() override;
+    void mDispPreAlertListChanged() override;
     void mDispLogin(int result) override;
     void mDispRegister(int result) override;
     void mDispAccUsed(int byType, int result) override;

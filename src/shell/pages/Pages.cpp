@@ -51,6 +51,7 @@ TShellServices ComposeServices(TMainFrm& AMainFrm, TZBInterface* AIndEngine)
         if (!list) return false;
         list->mOnCmdExec = [frm](int cmd) { frm->mCmdExec(uint32_t(cmd)); };
         list->mOnMarkDialog = [frm](TCommodity* c) { return frm->mShowMarkForm(c); };
+        list->mOnPreAlert = [frm](TCommodity* c) { frm->mShowPreAlertForm(c, false); };
         list->mSetList(r.miSetIdx, r.meSortField, r.meSortType, r.mwPos, r.miExc, r.mwID, true);
         return true;
     };
