@@ -511,7 +511,8 @@ void TMainFrm::mDispPreAlert()
     }
     // At the bottom right of the main window's client area.
     const QPoint origin = mapToGlobal(QPoint(0, 0));
-    FPreAltHint->move(origin.x() + width() - FPreAltHint->width(), origin.y() + height() - FPreAltHint->height());
+    FPreAltHint->mPlaceAt(
+        QPoint(origin.x() + width() - FPreAltHint->width(), origin.y() + height() - FPreAltHint->height()));
     FPreAltHint->mUpdateDate(notices);
     if (isVisible()) FPreAltHint->show();
 }

@@ -76,10 +76,29 @@ void TPreAltHintForm::mUpdateDate(const QList<TPreAlertNotice>& ANotices)
         rows.append(r);
     }
     mList->mSetListItems(rows);
-    // Keep the newest notice in view.
-    const int fit = std::max(1, mList->ListRowCount());
-    mList->SetCurrentRowIndex(std::max(0, int(rows.size()) - fit));
+    mKeepNewestInView();
+}
+
+void TPreAltHintForm::mKeepNewestInView()
+{
+    // Rows that fit are known once the list has its size.
+    const int fit = mList->ListRowCount();
+    if (fit > 0) mList->SetCurrentRowIndex(std::max(0, mList->ItemCount() - fit));
     mList->mDrawListItems();
+}
+
+void TPreAltHintForm::mPlaceAt(const QPoint& ATopLeft)
+{
+    FPlace = ATopLeft;
+    move(ATopLeft);
+}
+
+void TPreAltHintForm::showEvent(QShowEvent* e)
+{
+    TQxBaseDialogForm::showEvent(e);
+    if (FPlace) move(*FPlace);
+    // Showing always refills the list.
+    mUpdateDate(FNotices);
 }
 
 void TPreAltHintForm::mMoveSelection(int ADelta)

@@ -15,7 +15,10 @@
 #include "net/UserData.h"
 #include "shell/dialogs/QxDialogs.h"
 
+#include <QPoint>
+
 #include <functional>
+#include <optional>
 
 class QPushButton;
 class TQxListView;
@@ -26,6 +29,9 @@ public:
     TPreAltHintForm(QWidget* AOwner, const QString& ACaption);
 
     void mUpdateDate(const QList<TPreAlertNotice>& ANotices);
+    // Where the window's top left goes whenever it is shown (the owner's
+    // bottom right corner); without it the window is centred on its owner.
+    void mPlaceAt(const QPoint& ATopLeft);
     void mMoveSelection(int ADelta);
     const QList<TPreAlertNotice>& mNotices() const { return FNotices; }
 
@@ -36,6 +42,7 @@ public:
     QPushButton* btnClear = nullptr;
 
 protected:
+    void showEvent(QShowEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
     void wheelEvent(QWheelEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
@@ -43,5 +50,8 @@ protected:
 private:
     void mOnSelectClick();
 
+    void mKeepNewestInView();
+
     QList<TPreAlertNotice> FNotices;
+    std::optional<QPoint> FPlace;
 };

@@ -154,8 +154,13 @@ TEST(PreAltHintForm, RowsKeysAndDoubleClickOpenTheNotice)
         n.mstrContent = QStringLiteral("价格达到10.00元或以上");
         notices.append(n);
     }
+    // Filled while hidden (the first notices): every row stays in view.
+    form.mUpdateDate(notices.mid(0, 2));
+    form.mPlaceAt(QPoint(40, 30));
     form.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    EXPECT_EQ(form.mList->CurrentRowIndex(), 0);
+    EXPECT_EQ(form.pos(), QPoint(40, 30));
     form.mUpdateDate(notices);
     ASSERT_EQ(form.mList->ItemCount(), 30);
     const int fit = form.mList->ListRowCount();
