@@ -2,6 +2,8 @@
 
 #include "model/Commodity.h"
 
+#include <QSet>
+
 #include <algorithm>
 #include <cmath>
 
@@ -146,15 +148,17 @@ QString noticeText(TCondition k, int32_t dir, float threshold)
 
 int mergeNotices(QList<TPreAlertNotice>& stored, const QList<TPreAlertNotice>& batch)
 {
-    auto same = [](const TPreAlertNotice& a, const TPreAlertNotice& b) {
-        return a.mstrTime.compare(b.mstrTime, Qt::CaseInsensitive) == 0
-            && a.mstrName.compare(b.mstrName, Qt::CaseInsensitive) == 0
-            && a.mstrContent.compare(b.mstrContent, Qt::CaseInsensitive) == 0;
+    if (batch.isEmpty()) return 0;
+    // Time, name and message, compared without regard to case.
+    auto key = [](const TPreAlertNotice& n) {
+        return (n.mstrTime + QChar(0x1F) + n.mstrName + QChar(0x1F) + n.mstrContent).toCaseFolded();
     };
+    QSet<QString> held;
+    held.reserve(stored.size());
+    for (const TPreAlertNotice& n : stored) held.insert(key(n));
     QList<TPreAlertNotice> kept;
     for (const TPreAlertNotice& n : batch)
-        if (std::none_of(stored.cbegin(), stored.cend(), [&](const TPreAlertNotice& s) { return same(s, n); }))
-            kept.append(n);
+        if (!held.contains(key(n))) kept.append(n);
     stored.append(kept);
     if (stored.size() > kMaxNotices) stored.remove(0, stored.size() - kMaxNotices);
     return int(kept.size());

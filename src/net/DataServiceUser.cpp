@@ -472,13 +472,14 @@ void TDataService::mCheckPreAlerts()
         const TCommodity* c = FRegistry.mGetCommByCode(r.mstrCode.toUpper());
         if (!c) continue;
         const QList<prealert::TFired> fired = prealert::evaluate(r, prealert::quoteOf(*c));
+        if (fired.isEmpty()) continue;
+        TPreAlertNotice n;
+        n.mwID = c->mwID();
+        n.miExc = c->miExc();
+        n.mstrCode = c->mstrFullCode();
+        n.mstrTime = dateTimeOfDaySerial(c->mTime()).toString(QStringLiteral("MM-dd hh:mm:ss"));
+        n.mstrName = c->mstrName() + QLatin1Char('(') + c->mstrCode() + QLatin1Char(')');
         for (const prealert::TFired& f : fired) {
-            TPreAlertNotice n;
-            n.mwID = c->mwID();
-            n.miExc = c->miExc();
-            n.mstrCode = c->mstrFullCode();
-            n.mstrTime = dateTimeOfDaySerial(c->mTime()).toString(QStringLiteral("MM-dd hh:mm:ss"));
-            n.mstrName = c->mstrName() + QLatin1Char('(') + c->mstrCode() + QLatin1Char(')');
             n.mstrContent = prealert::noticeText(f.cond, f.dir, f.threshold);
             batch.append(n);
         }
