@@ -3,6 +3,7 @@
 #include "model/KLinePeriod.h"
 #include "charts/kline/view/KLineGraphicsFrame.h"
 #include "charts/kline/KLineRequestPlan.h"
+#include "panels/info/StockInfoFrame.h"
 #include "model/Commodity.h"
 #include "net/DataService.h"
 
@@ -17,6 +18,7 @@ void TASFrame::mInitDefaults()
     TCommFrame::mInitDefaults();
     meType = ctKLine;
     FClient = mCreatePanelLayout();
+    mStockInfoFrame = TStockInfoFrame::mCreateIn(this, PanelPlace());
     mKLineFrame = TQxBaseFrame::mMake<TKLineGraphicsFrame>(FClient ? FClient : this, fsNormal);
     if (FClient) {
         FClient->installEventFilter(this);
@@ -30,6 +32,11 @@ void TASFrame::mInitDefaults()
         r.mwPos = mwPos;
         r.miPeriod = days;
         Navigate(r);
+    };
+    mKLineFrame->FCallCalcCMAnalysisEvent = [this](TKLineGraphicsFrame* AView, int AEnd, int ACur) {
+        auto* panel = qobject_cast<TStockInfoFrame*>(mStockInfoFrame);
+        if (!panel || !AView) return;
+        panel->mSetLinkFrame([AView] { return AView->mCMViewData(); }, AEnd, float(ACur));
     };
     mKLineFrame->FImgVisibleClick = [this] { SetStockInfoFrameVisible(!mStockInfoIsVisble); };
     mKLineFrame->FDoQuickMenuEvent = [this](int AAction) {

@@ -2,6 +2,7 @@
 
 #include "model/KLinePeriod.h"
 #include "charts/trend/view/TrendGraphicsFrame.h"
+#include "panels/info/StockInfoFrame.h"
 #include "model/Commodity.h"
 #include "model/TradeTime.h"
 #include "model/VelupUtils.h"
@@ -87,6 +88,7 @@ TZSFrame::TZSFrame(QWidget* AOwner) : TCommFrame(AOwner)
     setPalette(pal);
 
     QWidget* client = mCreatePanelLayout();
+    mStockInfoFrame = TStockInfoFrame::mCreateIn(this, PanelPlace());
     auto* lay = new QVBoxLayout(client);
     lay->setContentsMargins(0, 0, 0, 0);
     lay->setSpacing(1);
