@@ -66,18 +66,17 @@ TResult Compute(const TInput& AIn)
         const int a = roundi((double(b.msAvg) * 100 - lo) * k);
         if (a < lb || a > hb) continue;
         double added = 0;
+        double* const out = cb.data();
         if (lb < a) {
-            const double w = 2 * vol / m / (a - lb) / p;
-            for (int x = lb; x < a; ++x) {
-                cb[size_t(x)] += (x - lb) * w;
-                added += (x - lb) * w;
-            }
+            const int n = a - lb;
+            const double w = 2 * vol / m / n / p;
+            for (int x = 0; x < n; ++x) out[lb + x] += x * w;
+            added += w * (double(n) * (n - 1) / 2);
         }
-        const double w = 2 * vol / m / (hb + 1 - a) / p;
-        for (int x = a; x <= hb; ++x) {
-            cb[size_t(x)] += (hb - x + 1) * w;
-            added += (hb - x + 1) * w;
-        }
+        const int n = hb + 1 - a;
+        const double w = 2 * vol / m / n / p;
+        for (int x = 0; x < n; ++x) out[a + x] += (n - x) * w;
+        added += w * (double(n) * (n + 1) / 2);
         // The total grows by what the weights grew by, so that the ratios
         // below stay within 0 ... 100 %.
         total += added;
