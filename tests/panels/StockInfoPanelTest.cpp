@@ -14,6 +14,8 @@
 
 #include <QTest>
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -138,6 +140,146 @@ TEST_F(InfoPanel, CtrlLHidesAndShowsThePanelAndADoubleClickOpensTradeDetails)
     QTest::mouseDClick(panel, Qt::LeftButton, Qt::NoModifier, panel->TickRect().center());
     ASSERT_TRUE(waitFor([&] { return int(term->display.navigations.size()) > before; }));
     EXPECT_EQ(term->display.navigations.back().meNextType, ctCJMX);
+}
+
+
+TEST_F(InfoPanel, IndexAndContributionListsFillSortAndOpenTheTrendPage)
+{
+    page = TQxBaseFrame::mMake<TCJMXFrame>(nullptr);
+    page->resize(1000, 900);
+    page->show();
+    term->show(page);
+    comm = term->comm("SH000001");
+    ASSERT_NE(comm, nullptr);
+    page->mSetComm(comm, -1, TCommFrame::kNoPos, 0, fidXH, stNoSort, -1);
+    auto* panel = qobject_cast<TStockInfoFrame*>(page->mStockInfoFrame);
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->mTabs, (QList<TTabType>{tabZS, tabGX}));
+    EXPECT_EQ(panel->mTabType, tabZS);
+    EXPECT_EQ(panel->mnIndexDynaHeight, 340);
+
+    // The index list the page asked: names and prices of the known indexes.
+    ASSERT_TRUE(waitFor([&] { return !panel->ListRows().isEmpty() && comm->msNew() > 0; }));
+    const TListRow first = panel->ListRows().first();
+    ASSERT_NE(first.mComm, nullptr);
+    EXPECT_EQ(first.mstrName, first.mComm->mstrName());
+    EXPECT_EQ(first.mValue.mstrText, QString::asprintf("%0.2f", first.mComm->msNew()));
+
+    // The contribution tab asks 33029 and lists the values ÷ 100 in the order asked.
+    QTest::mouseClick(panel, Qt::LeftButton, Qt::NoModifier, panel->TabRect(tabGX).center());
+    EXPECT_EQ(panel->mTabType, tabGX);
+    ASSERT_TRUE(waitFor([&] { return !panel->ListRows().isEmpty(); }));
+    auto values = [&] {
+        QList<double> v;
+        for (const TIndexOfUp& o : term->ds.ArrIndexOfUp())
+            if (o.comm) v << o.m_nValue / 100.0;
+        return v;
+    };
+    const QList<double> ascending = values();
+    ASSERT_EQ(panel->ListRows().size(), ascending.size());
+    EXPECT_EQ(panel->ListRows().first().mValue.mstrText, QString::asprintf("%0.2f", ascending.first()));
+    EXPECT_TRUE(std::is_sorted(ascending.begin(), ascending.end()));
+    EXPECT_EQ(panel->mOfferList.size(), ascending.size());
+
+    // A click on the sort arrow asks again in the other order.
+    QTest::mouseClick(panel, Qt::LeftButton, Qt::NoModifier, panel->SortRect().center());
+    EXPECT_EQ(panel->meSortType, stDescend);
+    ASSERT_TRUE(waitFor([&] { const QList<double> v = values(); return !v.isEmpty() && v != ascending; }));
+    const QList<double> descending = values();
+    EXPECT_TRUE(std::is_sorted(descending.rbegin(), descending.rend()));
+    ASSERT_TRUE(waitFor([&] { return panel->ListRows().first().mValue.mstrText == QString::asprintf("%0.2f", descending.first()); }));
+
+    // A double-click on a row opens that security's trend page.
+    const int before = int(term->display.navigations.size());
+    const QPoint row0 = panel->ListRect().topLeft() + QPoint(30, TStockInfoFrame::kListRow / 2);
+    QTest::mouseDClick(panel, Qt::LeftButton, Qt::NoModifier, row0);
+    ASSERT_EQ(int(term->display.navigations.size()), before + 1);
+    const TGotoRequest r = term->display.navigations.back();
+    EXPECT_EQ(r.meNextType, ctTrend);
+    EXPECT_EQ(r.miExc, panel->ListRows().first().mComm->miExc());
+    EXPECT_EQ(r.mwID, panel->ListRows().first().mComm->mwID());
+}
+
+// A terminal logged in with the demo account.
+struct AccountTerminal : harness::GuestTerminal {
+    using harness::GuestTerminal::GuestTerminal;
+    bool login()
+    {
+        session.mDoLogin(harness::demoAccount());
+        return waitFor([&] { return display.afterInit > 0; }, 20000);
+    }
+    // A second cloud group (server group 1), downloaded from the account.
+    int addCloudGroup1()
+    {
+        TCusPlank g;
+        g.miID = 9001;
+        g.mstrName = QStringLiteral("云端二");
+        g.mbCloud = true;
+        g.mbyGroup = 1;
+        ds.FZXGs().append(g);
+        return int(ds.FZXGs().size()) - 1;
+    }
+};
+
+bool holds(const TCusPlank& g, const QString& code)
+{
+    return std::any_of(g.mMembers.begin(), g.mMembers.end(), [&](const TZXMember& m) { return m.mstrCode == code; });
+}
+
+TEST_F(InfoPanel, WatchListAddAndRemoveUploadEveryChangedCloudGroup)
+{
+    // A stock no group of the account holds yet.
+    QString code;
+    for (const demo::Security& s : server->server->market().securities())
+        if (s.type == ctSTOCK && s.exc == demo::kExcSZ) code = QString::fromLatin1(s.fullCode());
+    ASSERT_FALSE(code.isEmpty());
+    {
+        AccountTerminal a(server->server->port());
+        ASSERT_TRUE(a.login());
+        const int g0 = a.ds.mFindCloudZXG(0);
+        ASSERT_GE(g0, 0);
+        const int g1 = a.addCloudGroup1();   // new on this server: nothing to download
+        ASSERT_FALSE(holds(a.ds.FZXGs()[g0], code));
+
+        page = TQxBaseFrame::mMake<TCJMXFrame>(nullptr);
+        page->resize(1000, 760);
+        TCommodity* c = a.comm(code.toLatin1().constData());
+        ASSERT_NE(c, nullptr);
+        page->mSetComm(c, -1, TCommFrame::kNoPos, 0, fidXH, stNoSort, -1);
+        auto* panel = qobject_cast<TStockInfoFrame*>(page->mStockInfoFrame);
+        ASSERT_NE(panel, nullptr);
+        EXPECT_FALSE(panel->ZXRemoves());
+
+        const int64_t v0 = a.ds.FZXGs()[g0].mui64Ver, v1 = a.ds.FZXGs()[g1].mui64Ver;
+        ASSERT_TRUE(panel->mAddToWatchList(a.ds.FZXGs()[g0].miID));
+        ASSERT_TRUE(panel->mAddToWatchList(a.ds.FZXGs()[g1].miID));
+        EXPECT_TRUE(panel->ZXRemoves());
+        const TZXMember& added = a.ds.FZXGs()[g0].mMembers.back();
+        EXPECT_EQ(added.mstrCode, code);
+        EXPECT_GT(added.msCostPrice, 0);
+        ASSERT_TRUE(waitFor([&] { return a.ds.FZXGs()[g0].mui64Ver != v0 && a.ds.FZXGs()[g1].mui64Ver != v1; }));
+
+        // Remove: both groups change and both are uploaded.
+        const int64_t w0 = a.ds.FZXGs()[g0].mui64Ver, w1 = a.ds.FZXGs()[g1].mui64Ver;
+        panel->mRemoveFromWatchLists();
+        EXPECT_FALSE(panel->ZXRemoves());
+        EXPECT_FALSE(holds(a.ds.FZXGs()[g0], code));
+        EXPECT_FALSE(holds(a.ds.FZXGs()[g1], code));
+        ASSERT_TRUE(waitFor([&] { return a.ds.FZXGs()[g0].mui64Ver != w0 && a.ds.FZXGs()[g1].mui64Ver != w1; }));
+        TQxBaseFrame::mFree(page);
+        page = nullptr;
+    }
+    // The next start downloads groups without the security.
+    AccountTerminal b(server->server->port());
+    ASSERT_TRUE(b.login());
+    const int g0 = b.ds.mFindCloudZXG(0);
+    ASSERT_GE(g0, 0);
+    const int g1 = b.addCloudGroup1();
+    const int64_t before = b.ds.FZXGs()[g1].mui64Ver;
+    b.ds.mAskDownloadZX(1);
+    ASSERT_TRUE(waitFor([&] { return b.ds.FZXGs()[g1].mui64Ver != before; }));
+    EXPECT_FALSE(holds(b.ds.FZXGs()[g0], code));
+    EXPECT_FALSE(holds(b.ds.FZXGs()[g1], code));
 }
 
 }  // namespace

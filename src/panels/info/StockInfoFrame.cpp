@@ -1,6 +1,7 @@
 #include "panels/info/StockInfoFrame.h"
 
 #include "model/Commodity.h"
+#include "model/SecurityRegistry.h"
 #include "net/DataService.h"
 #include "panels/info/StockInfoGraphics.h"
 #include "shell/frames/QxFonts.h"
@@ -359,7 +360,74 @@ void TStockInfoFrame::mDrawCM()
     update(QuoteRect());
 }
 
-void TStockInfoFrame::mDrawLists(QPainter& g) { Q_UNUSED(g); }
+QRect TStockInfoFrame::ListRect() const
+{
+    const QRect q = QuoteRect();
+    const int top = q.top() + mnIndexDynaHeight + 1 + (mTabType == tabGX ? kListRow : 0);
+    return QRect(0, top, width(), std::max(0, q.bottom() + 1 - top));
+}
+
+QRect TStockInfoFrame::SortRect() const
+{
+    const QRect l = ListRect();
+    return QRect(width() - 80, l.top() - kListRow, 65, kListRow);
+}
+
+void TStockInfoFrame::mDrawLists(QPainter& g)
+{
+    FListRows.clear();
+    TDataService* ds = DataService();
+    if (!ds) return;
+    const QRect area = ListRect();
+    const int w = width();
+    if (mTabType == tabZS) {
+        QList<TCommodity*> comms;
+        for (const QString& code : mMemList) comms.append(ds->mRegistry().mGetCommByCode(code));
+        FListRows = IndexListRows(comms);
+    } else {
+        FListRows = OfferRows(ds->ArrIndexOfUp());
+        mOfferList.clear();
+        for (const TListRow& r : FListRows) mOfferList.append(r.mComm->mstrFullCode());
+        // The caption strip with the sort arrow.
+        const QRect cap(0, area.top() - kListRow, w, kListRow);
+        g.fillRect(cap, QColor(0x18, 0x18, 0x18));
+        g.setFont(qxfont::pixelFont(QStringLiteral("宋体"), 12));
+        g.setPen(QColor::fromRgba(kLabelColor));
+        g.drawText(cap.adjusted(6, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("名称"));
+        g.drawText(QRect(w - 70, cap.top(), 54, kListRow), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("贡献度"));
+        g.drawText(QRect(w - 16, cap.top(), 14, kListRow), Qt::AlignCenter,
+                   meSortType == stAscend ? QStringLiteral("▲") : QStringLiteral("▼"));
+    }
+    g.setFont(qxfont::pixelFont(QStringLiteral("宋体"), 13));
+    int y = area.top();
+    for (const TListRow& r : FListRows) {
+        if (y + kListRow > area.bottom() + 1) break;
+        g.setPen(QColor::fromRgba(kLabelColor));
+        g.drawText(QRect(10, y, w / 2, kListRow), Qt::AlignLeft | Qt::AlignVCenter, r.mstrName);
+        g.setPen(QColor::fromRgba(r.mValue.mColor));
+        if (mTabType == tabZS) {
+            g.drawText(QRect(0, y, w * 72 / 100, kListRow), Qt::AlignRight | Qt::AlignVCenter, r.mValue.mstrText);
+            g.drawText(QRect(0, y, w - 4, kListRow), Qt::AlignRight | Qt::AlignVCenter, r.mPercent.mstrText);
+        } else {
+            g.drawText(QRect(0, y, w - 20, kListRow), Qt::AlignRight | Qt::AlignVCenter, r.mValue.mstrText);
+        }
+        y += kListRow;
+    }
+}
+
+void TStockInfoFrame::mOpenListRow(const QPoint& APos)
+{
+    const QRect area = ListRect();
+    if (!area.contains(APos)) return;
+    const int row = (APos.y() - area.top()) / kListRow;
+    if (row < 0 || row >= FListRows.size() || !FListRows[row].mComm) return;
+    // The row's trend page, in the current page's list context.
+    const TQxBaseFrame* page = mHost ? static_cast<const TQxBaseFrame*>(mHost) : this;
+    TGotoRequest r = page->mGotoRequest(ctTrend);
+    r.miExc = FListRows[row].mComm->miExc();
+    r.mwID = FListRows[row].mComm->mwID();
+    Navigate(r);
+}
 
 void TStockInfoFrame::mDrawTabs(QPainter& g)
 {
@@ -418,13 +486,22 @@ void TStockInfoFrame::mousePressEvent(QMouseEvent* e)
         mClickAlert();
     } else if (mTabType != tabCM && FZXRect.contains(p)) {
         mClickZX();
+    } else if (mTabType == tabGX && SortRect().contains(p)) {
+        meSortType = meSortType == stAscend ? stDescend : stAscend;
+        mDraw();
+        mAskZSOfferEvent();
     }
 }
 
 void TStockInfoFrame::mouseDoubleClickEvent(QMouseEvent* e)
 {
     TQxBaseFrame::mouseDoubleClickEvent(e);
-    if (e->button() != Qt::LeftButton || !mCommodity || mTabType != tabMX) return;
+    if (e->button() != Qt::LeftButton || !mCommodity) return;
+    if (mTabType == tabZS || mTabType == tabGX) {
+        mOpenListRow(e->position().toPoint());
+        return;
+    }
+    if (mTabType != tabMX) return;
     const TCommodityType t = mCommodity->meCommType();
     if (!isStockType(t) && !isFuturesType(t)) return;
     if (!TickRect().contains(e->position().toPoint())) return;

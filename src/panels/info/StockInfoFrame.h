@@ -87,6 +87,12 @@ public:
     QRect MarkRect() const { return FMarkRect; }
     QRect AlertRect() const { return FAlertRect; }
     QRect ZXRect() const { return FZXRect; }
+    // Where the index or contribution list rows are drawn, and the
+    // contribution caption's sort click area.
+    QRect ListRect() const;
+    QRect SortRect() const;
+    // The index or contribution list rows drawn last.
+    const QList<stkinfo::TListRow>& ListRows() const { return FListRows; }
     // The watch-list button's state: true = remove (some group holds the security).
     bool ZXRemoves() const { return FZXRemove; }
     // How many full repaints and trade-region repaints were made (tests).
@@ -125,7 +131,9 @@ private:
     void mDrawTabs(QPainter& g);
     void mDrawLists(QPainter& g);
     void mEnsureBitmap();
+    void mOpenListRow(const QPoint& APos);
 
+    QList<stkinfo::TListRow> FListRows;
     TQxCMGraphic mCMGraphic;
     QRect FPrevRect, FNextRect, FMarkRect, FAlertRect, FZXRect;
     bool FZXRemove = false;

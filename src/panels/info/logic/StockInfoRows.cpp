@@ -318,6 +318,30 @@ QList<TTickRow> TickRows(const TCommodity& c, int ARows)
     return rows;
 }
 
+QList<TListRow> IndexListRows(const QList<TCommodity*>& AComms)
+{
+    QList<TListRow> rows;
+    for (TCommodity* c : AComms) {
+        if (!c) continue;
+        const uint32_t color = c->msNew() < kTiny ? kGrey : vsClose(*c, c->msNew());
+        const double pct = c->msNew() < kTiny ? 0.0 : c->msRisePercent();
+        rows.append({c, c->mstrName(), {QString::asprintf("%0.2f", c->msNew()), color},
+                     {QString::asprintf("%0.2f%%", pct), color}});
+    }
+    return rows;
+}
+
+QList<TListRow> OfferRows(const QList<TIndexOfUp>& AOffers)
+{
+    QList<TListRow> rows;
+    for (const TIndexOfUp& o : AOffers) {
+        if (!o.comm) continue;
+        const double v = o.m_nValue / 100.0;
+        rows.append({o.comm, o.comm->mstrName(), {QString::asprintf("%0.2f", v), bySign(v)}, {}});
+    }
+    return rows;
+}
+
 QList<TTabType> BottomTabs(const TCommodity& c, THostKind AHost)
 {
     const TCommodityType t = c.meCommType();

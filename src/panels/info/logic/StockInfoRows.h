@@ -98,6 +98,19 @@ struct TTickRow {
 // The newest trades that fit ARows rows, the oldest of them first.
 QList<TTickRow> TickRows(const TCommodity& AComm, int ARows);
 
+// --- index and contribution lists ---------------------------------------------------------
+struct TListRow {
+    TCommodity* mComm = nullptr;
+    QString mstrName;
+    TCell mValue;     // latest price (index list) or contribution ÷ 100
+    TCell mPercent;   // change percent (index list only)
+};
+// The index list: name, latest price "%0.2f" against the previous close and
+// the change percent in the same colour; unknown codes are left out.
+QList<TListRow> IndexListRows(const QList<TCommodity*>& AComms);
+// The contribution list: known securities only, the value ÷ 100 by its sign.
+QList<TListRow> OfferRows(const QList<TIndexOfUp>& AOffers);
+
 // --- tabs and buttons ------------------------------------------------------------------
 // The visible tabs in order (明细, 筹码, 指数, 贡献) for a security shown in a
 // frame kind (the page kind numbers: 2 trend, 3 K-line, 4 F10, 8 trade details).
