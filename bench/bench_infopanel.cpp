@@ -1,8 +1,10 @@
-// The stock information panel and the chip distribution: the distribution
-// over 2,000 bars (it runs on every crosshair move of the K-line view) and
-// the panel's redraw after a pushed quote for the shown security. Has its
+// The stock information panel, the chip distribution and the interval
+// statistics: the distribution over 2,000 bars (it runs on every crosshair
+// move of the K-line view), the statistics and one comparison over 10,000
+// bars, and the panel's redraw after a pushed quote for the shown security. Has its
 // own main() for the application object.
 #include "charts/kline/ChipDistribution.h"
+#include "charts/kline/IntervalStats.h"
 #include "model/Commodity.h"
 #include "panels/info/StockInfoFrame.h"
 #include "protocol/WireCodec.h"
@@ -51,6 +53,21 @@ void BM_ChipDistribution(benchmark::State& state)
     }
 }
 BENCHMARK(BM_ChipDistribution)->Arg(2000)->Unit(benchmark::kMicrosecond);
+
+void BM_IntervalStats(benchmark::State& state)
+{
+    const std::vector<TKLineInfo> bars = makeBars(int(state.range(0)));
+    std::vector<TKLineInfo> index = bars;
+    for (TKLineInfo& b : index) b.mTime += 0.625;   // day bars stamped 15:00
+    const int last = int(bars.size()) - 1;
+    for (auto _ : state) {
+        const istat::TResult r = istat::Calc(bars, 0, last, 50000000);
+        const auto cmp = istat::CompareRatio(index, 0, bars.front().mTime, bars.back().mTime, true);
+        benchmark::DoNotOptimize(r.msAvgPrice);
+        benchmark::DoNotOptimize(cmp);
+    }
+}
+BENCHMARK(BM_IntervalStats)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
 void BM_PanelRedrawAfterQuote(benchmark::State& state)
 {
