@@ -114,6 +114,14 @@ void TStockInfoFrame::mRemoveFromWatchLists()
     mDraw();
 }
 
+void TStockInfoFrame::mDoQuickAction(int AAction)
+{
+    mUpdateZXState();
+    if (AAction == 0 && !FZXRemove) mClickZX();
+    else if (AAction == 1 && FZXRemove) mRemoveFromWatchLists();
+    else if (AAction == 2) mClickMark();
+}
+
 void TStockInfoFrame::mAskZSOfferEvent()
 {
     TDataService* ds = DataService();

@@ -17,6 +17,15 @@ namespace {
 const QColor kBack(Qt::black);
 const QColor kLine = QColor::fromRgba(kLineColor);
 
+// A layer drawn once into the panel's bitmap.
+void drawLayer(TQxBaseGraphic& ALayer, TCommodity* AComm, QPainter& g, const QRect& ARect)
+{
+    ALayer.AssignCommodity(AComm);
+    ALayer.SetGraphics(&g);
+    ALayer.SetRect(ARect);
+    ALayer.Draw();
+}
+
 stkinfo::THostKind hostKindOf(const TCommFrame* AHost)
 {
     if (!AHost) return hkTrend;
@@ -294,36 +303,20 @@ void TStockInfoFrame::mDrawQuotePanel(QPainter& g)
     if (mode == dmtIndex) {
         const QRect q = QuoteRect();
         TQxIndexDynGraphic d;
-        d.AssignCommodity(mCommodity);
-        d.SetGraphics(&g);
-        d.SetRect(QRect(q.left(), q.top(), q.width(), std::min(mnIndexDynaHeight, q.height())));
-        d.Draw();
+        drawLayer(d, mCommodity, g, QRect(q.left(), q.top(), q.width(), std::min(mnIndexDynaHeight, q.height())));
         return;
     }
-    {
-        TQxMMPGraphic d(mode, LevelCount(*mCommodity));
-        d.AssignCommodity(mCommodity);
-        d.SetGraphics(&g);
-        d.SetRect(MMPRect());
-        d.Draw();
-    }
+    TQxMMPGraphic mmp(mode, LevelCount(*mCommodity));
+    drawLayer(mmp, mCommodity, g, MMPRect());
     g.setPen(kLine);
     g.drawLine(0, MMPRect().bottom() + 1, width(), MMPRect().bottom() + 1);
-    {
-        TQxDynGraphic d(mode);
-        d.AssignCommodity(mCommodity);
-        d.SetGraphics(&g);
-        d.SetRect(DynaRect());
-        d.Draw();
-    }
+    TQxDynGraphic dyn(mode);
+    drawLayer(dyn, mCommodity, g, DynaRect());
     g.setPen(kLine);
     g.drawLine(0, DynaRect().bottom() + 1, width(), DynaRect().bottom() + 1);
     if (mTabType == tabMX) {
-        TQxTickGraphic d(mode);
-        d.AssignCommodity(mCommodity);
-        d.SetGraphics(&g);
-        d.SetRect(TickRect());
-        d.Draw();
+        TQxTickGraphic ticks(mode);
+        drawLayer(ticks, mCommodity, g, TickRect());
     }
 }
 
@@ -336,10 +329,7 @@ void TStockInfoFrame::mDrawTickUpdate()
     QPainter g(&mBitmap);
     g.fillRect(r, kBack);
     TQxTickGraphic d(mCommodity->DrawModeType());
-    d.AssignCommodity(mCommodity);
-    d.SetGraphics(&g);
-    d.SetRect(r);
-    d.Draw();
+    drawLayer(d, mCommodity, g, r);
     update(r);
 }
 

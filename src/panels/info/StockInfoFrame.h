@@ -106,11 +106,13 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* e) override;
     void mouseMoveEvent(QMouseEvent* e) override;
 
+public:
+    // The buttons, also reached from the charts' quick menus.
     void mClickMark();
     void mClickAlert();
     void mClickZX();
-
-public:
+    // A chart's quick menu: 0 add to a watch list, 1 remove, 2 mark.
+    void mDoQuickAction(int AAction);
     // The watch-list button's actions: add to the group with id AGroupID
     // (false when there is none), remove from every group holding it.
     bool mAddToWatchList(int AGroupID);

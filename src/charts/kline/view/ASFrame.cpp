@@ -40,9 +40,8 @@ void TASFrame::mInitDefaults()
     };
     mKLineFrame->FImgVisibleClick = [this] { SetStockInfoFrameVisible(!mStockInfoIsVisble); };
     mKLineFrame->FDoQuickMenuEvent = [this](int AAction) {
-        // The watch-list and mark actions belong to the stock information
-        // panel; without it there is nothing to do.
-        if (!mStockInfoFrame) qInfo("K-line page: quick action %d needs the stock information panel", AAction);
+        // The watch-list and mark actions belong to the stock information panel.
+        if (auto* panel = qobject_cast<TStockInfoFrame*>(mStockInfoFrame)) panel->mDoQuickAction(AAction);
     };
     mKLineFrame->FAddOverlyCommodityEvent = [this](int slot) {
         TDataService* ds = DataService();

@@ -107,9 +107,8 @@ TZSFrame::TZSFrame(QWidget* AOwner) : TCommFrame(AOwner)
     mTrendFrame->FAddOverlyCommodityEvent = [this] { mAddOverly(); };
     mTrendFrame->FImgVisibleClick = [this] { SetStockInfoFrameVisible(!mStockInfoIsVisble); };
     mTrendFrame->FDoQuickMenuEvent = [this](int AAction) {
-        // The watch-list and mark actions belong to the stock information
-        // panel; without it there is nothing to do.
-        if (!mStockInfoFrame) qInfo("trend page: quick action %d needs the stock information panel", AAction);
+        // The watch-list and mark actions belong to the stock information panel.
+        if (auto* panel = qobject_cast<TStockInfoFrame*>(mStockInfoFrame)) panel->mDoQuickAction(AAction);
     };
 
     mAuctionTimer = new QTimer(this);
