@@ -270,9 +270,12 @@ void TStockInfoFrame::mDrawPriceBox(QPainter& g)
     const bool narrow = boxRight < 150;
     QFont big = qxfont::pixelFont(QStringLiteral("System"), 22);
     big.setBold(true);
+    const int priceW = boxRight * 52 / 100;
+    // Index levels are wider than stock prices: the font shrinks to fit.
+    while (QFontMetrics(big).horizontalAdvance(b.mPrice.mstrText) > priceW - 4 && big.pixelSize() > 10)
+        big.setPixelSize(big.pixelSize() - 1);
     g.setFont(big);
     g.setPen(QColor::fromRgba(b.mPrice.mColor));
-    const int priceW = boxRight * 52 / 100;
     g.drawText(QRect(4, top, priceW, h), Qt::AlignLeft | Qt::AlignVCenter, b.mPrice.mstrText);
     QFont small = qxfont::pointFont(QStringLiteral("宋体"), narrow ? 9 : 10);
     g.setFont(small);
