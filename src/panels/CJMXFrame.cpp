@@ -1,5 +1,6 @@
 #include "panels/CJMXFrame.h"
 
+#include "panels/info/StockInfoFrame.h"
 #include "model/Commodity.h"
 #include "net/DataService.h"
 #include "panels/CJMXRows.h"
@@ -21,6 +22,7 @@ TCJMXFrame::TCJMXFrame(QWidget* AOwner) : TCommFrame(AOwner)
     setPalette(pal);
 
     QWidget* client = mCreatePanelLayout();
+    mStockInfoFrame = TStockInfoFrame::mCreateIn(this, PanelPlace());
     auto* lay = new QVBoxLayout(client);
     lay->setContentsMargins(0, 0, 0, 0);
     lay->setSpacing(0);

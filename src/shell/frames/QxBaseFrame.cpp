@@ -497,6 +497,12 @@ void TCommFrame::mMarketInitalHandledNotify(const QList<int>& AExchangers)
         mSetComm(mCommodity, miSetIndex, mwPos, mwTotal, meSortField, meSortType, miPeriod);
 }
 
+void TCommFrame::mAssignCommodity(TCommodity* Value)
+{
+    TQxBaseFrame::mAssignCommodity(Value);
+    if (mStockInfoFrame) mStockInfoFrame->mAssignCommodity(Value);
+}
+
 void TCommFrame::mDispDynaInfo(TCommodity* ACommodity)
 {
     if (mStockInfoFrame) mStockInfoFrame->mDispDynaInfo(ACommodity);

@@ -211,6 +211,7 @@ public:
     // --- contract -----------------------------------------------------------------------
     void OnShow() override;
     void OnHide() override;
+    void mAssignCommodity(TCommodity* Value) override;
     void mDispDynaInfo(TCommodity* ACommodity) override;
     void mDispDynaInfo(TCommodity* ACommodity, const TSavedCmdtRecord& ASavedCmdt) override;
     void mDispCJMX(TCommodity* ACommodity) override;

@@ -3,6 +3,7 @@
 #include "model/KLinePeriod.h"
 #include "charts/kline/view/KLineGraphicsFrame.h"
 #include "charts/kline/KLineRequestPlan.h"
+#include "panels/info/StockInfoFrame.h"
 #include "model/Commodity.h"
 #include "net/DataService.h"
 
@@ -17,6 +18,7 @@ void TASFrame::mInitDefaults()
     TCommFrame::mInitDefaults();
     meType = ctKLine;
     FClient = mCreatePanelLayout();
+    mStockInfoFrame = TStockInfoFrame::mCreateIn(this, PanelPlace());
     mKLineFrame = TQxBaseFrame::mMake<TKLineGraphicsFrame>(FClient ? FClient : this, fsNormal);
     if (FClient) {
         FClient->installEventFilter(this);
@@ -31,11 +33,15 @@ void TASFrame::mInitDefaults()
         r.miPeriod = days;
         Navigate(r);
     };
+    mKLineFrame->FCallCalcCMAnalysisEvent = [this](TKLineGraphicsFrame* AView, int AEnd, int ACur) {
+        auto* panel = qobject_cast<TStockInfoFrame*>(mStockInfoFrame);
+        if (!panel || !AView) return;
+        panel->mSetLinkFrame([AView] { return AView->mCMViewData(); }, AEnd, float(ACur));
+    };
     mKLineFrame->FImgVisibleClick = [this] { SetStockInfoFrameVisible(!mStockInfoIsVisble); };
     mKLineFrame->FDoQuickMenuEvent = [this](int AAction) {
-        // The watch-list and mark actions belong to the stock information
-        // panel; without it there is nothing to do.
-        if (!mStockInfoFrame) qInfo("K-line page: quick action %d needs the stock information panel", AAction);
+        // The watch-list and mark actions belong to the stock information panel.
+        if (auto* panel = qobject_cast<TStockInfoFrame*>(mStockInfoFrame)) panel->mDoQuickAction(AAction);
     };
     mKLineFrame->FAddOverlyCommodityEvent = [this](int slot) {
         TDataService* ds = DataService();

@@ -42,7 +42,43 @@ void TKLineGraphicsFrame::mRedrawAll(bool ACalc)
     mTimeWidget->update();
     updateInfoPanel();
     emit klineRedrawn();
-    if (FCallCalcCMAnalysisEvent) FCallCalcCMAnalysisEvent(this, mGeometry.miFirstBar + mGeometry.miDrawnBars - 1, 0);
+    mRaiseCalcCM();
+}
+
+int TKLineGraphicsFrame::mCMEnd() const
+{
+    if (mGeometry.miDrawnBars <= 0) return 0;
+    const int rel = mGeometry.miBarIndex >= 0 && mGeometry.miBarIndex < mGeometry.miDrawnBars
+                        ? mGeometry.miBarIndex
+                        : mGeometry.miDrawnBars - 1;
+    return std::min(mRel2Abs(rel) + 1, int(mCQKLDataAry.size()));
+}
+
+void TKLineGraphicsFrame::mRaiseCalcCM()
+{
+    if (FCallCalcCMAnalysisEvent) FCallCalcCMAnalysisEvent(this, mCMEnd(), 0);
+}
+
+chip::TViewData TKLineGraphicsFrame::mCMViewData() const
+{
+    chip::TViewData v;
+    v.mCommodity = mCommodity;
+    v.mBars = mCQKLDataAry.data();
+    v.miCount = int(mCQKLDataAry.size());
+    v.mbIntraday = mKLineType < kline::kPeriodDay;
+    const int first = std::clamp(mGeometry.miFirstBar, 0, v.miCount);
+    const int last = std::min(first + mGeometry.miDrawnBars, v.miCount);
+    double hi = -1, lo = 2147483648.0;
+    for (int i = first; i < last; ++i) {
+        hi = std::max(hi, double(mCQKLDataAry[size_t(i)].msHigh));
+        lo = std::min(lo, double(mCQKLDataAry[size_t(i)].msLow));
+    }
+    if (last > first) {
+        v.msVMax = hi;
+        v.msVMin = lo;
+    }
+    if (mASGraphics[0]) v.miMainHeight = mASGraphics[0]->mCenterMainRect.height();
+    return v;
 }
 
 void TKLineGraphicsFrame::mRedrawTitles()
@@ -86,6 +122,7 @@ void TKLineGraphicsFrame::mSetCrossBar(int ARel)
     if (ARel < 0 || ARel >= mGeometry.miDrawnBars) {
         hideCross();
         mRedrawTitles();
+        mRaiseCalcCM();
         return;
     }
     mGeometry.miBarIndex = ARel;
@@ -141,6 +178,7 @@ void TKLineGraphicsFrame::placeCross()
     mASInfoGraphics->show();
     mASInfoGraphics->raise();
     updateInfoPanel();
+    mRaiseCalcCM();
 }
 
 void TKLineGraphicsFrame::hideCross()

@@ -17,6 +17,7 @@
 // handled twice: a view made while the main window routes input sets it.
 #pragma once
 
+#include "charts/kline/ChipDistribution.h"
 #include "charts/kline/ExRights.h"
 #include "model/KLinePeriod.h"
 #include "charts/kline/chart/ASGeometry.h"
@@ -207,6 +208,12 @@ public:
     // The user's overlay securities (slots 0..2 that are set).
     QList<TCommodity*> mOverlyList() const;
     bool mDataComplete() const;
+    // What the chip distribution reads: the security, the adjusted bars, the
+    // drawn bars' price range and the main pane's height.
+    chip::TViewData mCMViewData() const;
+    // The end bar the chip distribution follows (exclusive): the crosshair
+    // bar + 1, else the last drawn bar + 1; 0 with nothing drawn.
+    int mCMEnd() const;
 
     // Opens the mine list for the mines of a day (index into the security's
     // history mines, -1 for today's).
@@ -235,6 +242,8 @@ private:
     void layoutPanes();
     void placeCross();
     void hideCross();
+    // Raises FCallCalcCMAnalysisEvent with mCMEnd().
+    void mRaiseCalcCM();
     void updateInfoPanel();
     void updatePeriodLabels();
     void updateCQCaption();

@@ -2,6 +2,7 @@
 
 #include "model/KLinePeriod.h"
 #include "charts/trend/view/TrendGraphicsFrame.h"
+#include "panels/info/StockInfoFrame.h"
 #include "model/Commodity.h"
 #include "model/TradeTime.h"
 #include "model/VelupUtils.h"
@@ -87,6 +88,7 @@ TZSFrame::TZSFrame(QWidget* AOwner) : TCommFrame(AOwner)
     setPalette(pal);
 
     QWidget* client = mCreatePanelLayout();
+    mStockInfoFrame = TStockInfoFrame::mCreateIn(this, PanelPlace());
     auto* lay = new QVBoxLayout(client);
     lay->setContentsMargins(0, 0, 0, 0);
     lay->setSpacing(1);
@@ -105,9 +107,8 @@ TZSFrame::TZSFrame(QWidget* AOwner) : TCommFrame(AOwner)
     mTrendFrame->FAddOverlyCommodityEvent = [this] { mAddOverly(); };
     mTrendFrame->FImgVisibleClick = [this] { SetStockInfoFrameVisible(!mStockInfoIsVisble); };
     mTrendFrame->FDoQuickMenuEvent = [this](int AAction) {
-        // The watch-list and mark actions belong to the stock information
-        // panel; without it there is nothing to do.
-        if (!mStockInfoFrame) qInfo("trend page: quick action %d needs the stock information panel", AAction);
+        // The watch-list and mark actions belong to the stock information panel.
+        if (auto* panel = qobject_cast<TStockInfoFrame*>(mStockInfoFrame)) panel->mDoQuickAction(AAction);
     };
 
     mAuctionTimer = new QTimer(this);

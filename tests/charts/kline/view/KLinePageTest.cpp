@@ -7,6 +7,7 @@
 #include "charts/kline/view/KLineGraphicsFrame.h"
 #include "charts/kline/view/KLineViewParts.h"
 #include "charts/trend/view/TrendGraphicsFrame.h"
+#include "panels/info/StockInfoFrame.h"
 #include "lists/widgets/QxListView.h"
 #include "model/Commodity.h"
 #include "net/ConfigDocs.h"
@@ -746,6 +747,63 @@ TEST_F(KLinePage, DoubleClickOnADayCandleOpensTheHistoryTrend)
     // Esc closes it.
     QTest::keyClick(v->mHistoryZSForm, Qt::Key_Escape);
     EXPECT_TRUE(waitFor([&] { return v->mHistoryZSForm.isNull(); }, 1000));
+}
+
+}  // namespace
+
+namespace {
+
+// The chip tab of the panel follows the view: after every redraw and every
+// crosshair move the view raises the chip event with the exclusive end bar,
+// and the panel's distribution ends there.
+TEST_F(KLinePage, ChipTabFollowsTheCrosshairWithTheExclusiveEndBar)
+{
+    const QByteArray code = freshStock();
+    ASSERT_FALSE(code.isEmpty());
+    TKLineGraphicsFrame* v = open(code.constData(), 6);
+    ASSERT_NE(v, nullptr);
+    auto* panel = qobject_cast<TStockInfoFrame*>(page->mStockInfoFrame);
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->mTabs, (QList<stkinfo::TTabType>{stkinfo::tabMX, stkinfo::tabCM}));
+    panel->mSelectTab(stkinfo::tabCM);
+
+    QList<int> ends;
+    auto previous = v->FCallCalcCMAnalysisEvent;
+    v->FCallCalcCMAnalysisEvent = [&](TKLineGraphicsFrame* AView, int AEnd, int ACur) {
+        ends << AEnd;
+        previous(AView, AEnd, ACur);
+    };
+    v->mSetBarSpaceZoom(false);
+    ASSERT_FALSE(ends.isEmpty());
+    EXPECT_EQ(ends.last(), v->mGeometry.miFirstBar + v->mGeometry.miDrawnBars);
+    EXPECT_EQ(panel->ChipDrawer().miEnd, ends.last());
+    EXPECT_EQ(panel->ChipDrawer().mResult.miEnd, ends.last());
+    EXPECT_LE(ends.last(), int(v->mCQKLDataAry.size()));
+
+    // The crosshair on the fifth drawn bar: the end is that bar + 1.
+    ends.clear();
+    v->mSetCrossBar(4);
+    ASSERT_FALSE(ends.isEmpty());
+    EXPECT_EQ(ends.last(), v->mGeometry.miFirstBar + 5);
+    const TQxCMGraphic& cm = panel->ChipDrawer();
+    EXPECT_EQ(cm.mResult.miEnd, v->mGeometry.miFirstBar + 5);
+    EXPECT_TRUE(cm.mResult.mbExists);
+    EXPECT_FLOAT_EQ(cm.msCur, v->mCQKLDataAry[size_t(v->mGeometry.miFirstBar + 4)].msClose);
+    // The end bar's own range lies within the distribution's.
+    const TKLineInfo& endBar = v->mCQKLDataAry[size_t(v->mGeometry.miFirstBar + 4)];
+    EXPECT_LE(cm.mResult.msLow, endBar.msLow + 1e-4);
+    EXPECT_GE(cm.mResult.msHigh, endBar.msHigh - 1e-4);
+
+    // Lines are drawn in the chip area.
+    const QImage img = panel->grab().toImage();
+    const QRect area = panel->QuoteRect();
+    int coloured = 0;
+    for (int y = area.top(); y < area.bottom() - TQxCMGraphic::kTextRectHeight; ++y)
+        for (int x = area.left() + 1; x < area.left() + 20; ++x) {
+            const QColor c = img.pixelColor(x, y);
+            coloured += c.red() > 150 || c.blue() > 150;
+        }
+    EXPECT_GT(coloured, 20);
 }
 
 }  // namespace
