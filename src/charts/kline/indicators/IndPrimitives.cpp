@@ -211,24 +211,58 @@ void STD(const TSeries& x, int n, TSeries& out)
     const int cnt = x.size();
     out.resize(cnt);
     if (n < 1) n = 1;
-    // Sums of the values shifted by the first one: the squares stay small
-    // for prices that move little around a high level.
+    // Rolling sums of the values less an anchor (a value of the window), so
+    // that the squares stay small for prices that move little around a high
+    // level. Rolling sums lose digits when the window's spread is tiny beside
+    // what has passed through them (a flat window after large values): then,
+    // and every few hundred bars anyway, they are taken again from the window
+    // itself, anchored at its newest value. A flat window so gives exactly 0.
+    // mag sums the squares added and removed since the anchor: the rounding
+    // error of s2 stays far below kLoss * mag.
+    constexpr double kLoss = 1e-6;
+    const int period = std::max(1024, 64 * n);
     const double* v = x.v.data();
     double* o = out.v.data();
-    const double shift = cnt > 0 ? v[0] : 0;
-    double s1 = 0, s2 = 0;
-    for (int i = 0; i < cnt; ++i) {
+    double shift = cnt > 0 ? v[0] : 0, s1 = 0, s2 = 0, mag = 0;
+    int since = 0;
+    auto anchor = [&](int i, int k) {
+        shift = v[i];
+        s1 = s2 = 0;
+        for (int j = i - k + 1; j <= i; ++j) {
+            const double d = v[j] - shift;
+            s1 += d;
+            s2 += d * d;
+        }
+        mag = s2;
+        since = 0;
+    };
+    const int head = std::min(n, cnt);
+    for (int i = 0; i < head; ++i) {
         const double d = v[i] - shift;
         s1 += d;
         s2 += d * d;
-        if (i >= n) {
-            const double e = v[i - n] - shift;
-            s1 -= e;
-            s2 -= e * e;
+        mag += d * d;
+        const int k = i + 1;
+        double m = s2 - s1 * s1 / k;
+        if (m < kLoss * mag) {
+            anchor(i, k);
+            m = s2 - s1 * s1 / k;
         }
-        const int k = std::min(i + 1, n);
-        const double var = k > 1 ? (s2 - s1 * s1 / k) / (k - 1) : 0.0;
-        o[i] = var > 0 ? std::sqrt(var) : 0.0;
+        o[i] = k > 1 && m > 0 ? std::sqrt(m / (k - 1)) : 0.0;
+    }
+    const double invN = 1.0 / n, invN1 = n > 1 ? 1.0 / (n - 1) : 0.0;
+    for (int i = head; i < cnt; ++i) {
+        const double d = v[i] - shift, e = v[i - n] - shift;
+        const double dd = d * d, ee = e * e;
+        s1 += d - e;
+        s2 += dd - ee;
+        mag += dd + ee;
+        double m = s2 - s1 * s1 * invN;
+        if (m < kLoss * mag || ++since >= period) {
+            anchor(i, n);
+            m = s2 - s1 * s1 * invN;
+        }
+        o[i] = m > 0 ? std::sqrt(m * invN1) : 0.0;
     }
     windowValidity(x, n, false, out);
 }
