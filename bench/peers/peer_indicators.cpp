@@ -1,8 +1,12 @@
 // The indicator engine side by side with Tulip Indicators on the same 16,384
 // day bars: per indicator both have, our formula (every line it gives)
 // against the Tulip calls that give the same lines, timed interleaved in one
-// process. Prints the medians, the ratio ours/theirs per indicator and over
-// all, and whether the last values agree where both define the line alike.
+// process. Tulip takes its inputs as columns of doubles made beforehand; ours
+// is timed both ways: over columns made beforehand (TBarColumns, as a caller
+// computing several indicators over one history does) and straight from the
+// bar records (each call takes its fields out). Prints the medians, the
+// ratios ours/theirs per indicator and over all, and whether the last values
+// agree where both define the line alike.
 #include "BenchBars.h"
 #include "PeerTiming.h"
 #include "charts/kline/indicators/ZBInterface.h"
@@ -168,12 +172,15 @@ int main(int argc, char** argv)
     }
     const std::vector<TKLineInfo> bars = benchbars::makeBars(kBars, 3000, 7);
     Tulip tulip(bars);
+    TBarColumns columns;
+    columns.assign(bars.data(), kBars);
     TIndResult result;
 
     std::printf("Indicator engine vs Tulip Indicators %s, %d bars, %d interleaved rounds, medians in us\n",
                 TI_VERSION, kBars, rounds);
-    std::printf("%-6s %-30s %10s %10s %7s  %s\n", "ours", "theirs", "ours us", "theirs us", "ratio", "last bar");
-    double sumOurs = 0, sumTheirs = 0, worst = 0;
+    std::printf("%-6s %-30s %10s %10s %7s %10s %7s  %s\n", "ours", "theirs", "ours us", "theirs us", "ratio",
+                "records us", "ratio", "last bar");
+    double sumOurs = 0, sumTheirs = 0, worst = 0, sumRecords = 0, sumTheirs2 = 0;
     bool allAgree = true;
     for (Case& k : cases()) {
         const TIndicator* ind = engine.mGetPIndByName(QString::fromUtf8(k.ours));
@@ -181,11 +188,15 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "no indicator %s in the catalogue\n", k.ours);
             return 1;
         }
-        auto ours = [&] { engine.mGetIndValsEx(ind, 7, bars.data(), kBars, nullptr, 0, false, result); };
+        auto ours = [&] { engine.mGetIndValsEx(ind, 7, columns, nullptr, 0, false, result); };
+        auto records = [&] { engine.mGetIndValsEx(ind, 7, bars.data(), kBars, nullptr, 0, false, result); };
         auto theirs = [&] { k.run(tulip); };
         const peer::Pair p = peer::interleave(ours, theirs, rounds, 5);
+        const peer::Pair r = peer::interleave(records, theirs, rounds, 5);
         sumOurs += p.ours;
         sumTheirs += p.theirs;
+        sumRecords += r.ours;
+        sumTheirs2 += r.theirs;
         worst = std::max(worst, p.ratio());
         std::string agree;
         ours();
@@ -196,10 +207,12 @@ int main(int argc, char** argv)
             allAgree = allAgree && ok;
             if (!ok) agree += " line " + std::to_string(c.line) + ": " + std::to_string(a) + " vs " + std::to_string(b);
         }
-        std::printf("%-6s %-30s %10.1f %10.1f %6.2fx  %s%s\n", k.ours, k.theirs, p.ours, p.theirs, p.ratio(),
+        std::printf("%-6s %-30s %10.1f %10.1f %6.2fx %10.1f %6.2fx  %s%s\n", k.ours, k.theirs, p.ours, p.theirs,
+                    p.ratio(), r.ours, r.ratio(),
                     k.same.empty() ? "" : agree.empty() ? "agree; " : "DISAGREE; ", k.note);
         if (!agree.empty()) std::printf("       %s\n", agree.c_str());
     }
-    std::printf("overall %.2fx (sum of medians), worst %.2fx\n", sumOurs / sumTheirs, worst);
+    std::printf("overall %.2fx over columns (worst %.2fx), %.2fx from the bar records (sums of medians)\n",
+                sumOurs / sumTheirs, worst, sumRecords / sumTheirs2);
     return allAgree ? 0 : 2;
 }
