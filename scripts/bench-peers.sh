@@ -6,6 +6,7 @@
 #   peer_kchart      the K-line redraw vs QCustomPlot (Debian package)
 # Everything fetched goes to the build folder, never into the tree.
 # Usage: scripts/bench-peers.sh [BUILD_DIR] [ROUNDS]   (default: build-peers, 41)
+# One indicator alone: build-peers/bench/peer_indicators ROUNDS NAME (e.g. 41 BOLL).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ROOT=$PWD

@@ -18,6 +18,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -182,7 +183,9 @@ int main(int argc, char** argv)
                 "records us", "ratio", "last bar");
     double sumOurs = 0, sumTheirs = 0, worst = 0, sumRecords = 0, sumTheirs2 = 0;
     bool allAgree = true;
+    const char* only = argc > 2 ? argv[2] : nullptr;     // one indicator by our name
     for (Case& k : cases()) {
+        if (only && std::strcmp(only, k.ours) != 0) continue;
         const TIndicator* ind = engine.mGetPIndByName(QString::fromUtf8(k.ours));
         if (!ind) {
             std::fprintf(stderr, "no indicator %s in the catalogue\n", k.ours);

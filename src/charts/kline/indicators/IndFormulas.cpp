@@ -58,12 +58,20 @@ const TSeries& field(Ctx& c, Field f)
 // parameters: a store through them does not make the compiler reload the
 // inputs' storage on every bar (the flags are bytes, which may alias anything
 // else), so the loop stays tight.
+//
+// Values and flags go in two loops, each keeping only its half of f (the
+// compiler drops the other): a loop storing both doubles and bytes is not
+// run two bars at a time.
 template <class T, class F>
 void fill(int n, T* __restrict out, uint8_t* __restrict okOut, F& f)
 {
     for (int i = 0; i < n; ++i) {
         bool ok = true;
         out[i] = T(f(size_t(i), ok));
+    }
+    for (int i = 0; i < n; ++i) {
+        bool ok = true;
+        f(size_t(i), ok);
         okOut[i] = ok;
     }
 }
@@ -75,6 +83,15 @@ TSeries& map(Ctx& c, F f)
     fill(c.n, s.v.data(), s.ok.data(), f);
     return s;
 }
+
+// A series read through plain pointers: element-wise functions capture these
+// by value, so that their loops keep the pointers in registers instead of
+// loading them from the vectors on every bar.
+struct In {
+    const double* v;
+    const uint8_t* ok;
+};
+In in(const TSeries& s) { return {s.v.data(), s.ok.data()}; }
 
 TSeries& constant(Ctx& c, double v)
 {
@@ -97,7 +114,6 @@ WRAP1(COUNT)
 WRAP1(HHV)
 WRAP1(LLV)
 WRAP1(REF)
-WRAP1(STD)
 WRAP1(AVEDEV)
 #undef WRAP1
 
@@ -181,16 +197,16 @@ void fMACD(Ctx& c)
     const TSeries& C = field(c, fC);
     const TSeries& e1 = EMA(c, C, c.P[0]);
     const TSeries& e2 = EMA(c, C, c.P[1]);
-    const TSeries& dif = map(c, [&](size_t i, bool& ok) {
-        ok = e1.ok[i] && e2.ok[i];
-        return e1.v[i] - e2.v[i];
+    const TSeries& dif = map(c, [a = in(e1), b = in(e2)](size_t i, bool& ok) {
+        ok = a.ok[i] & b.ok[i];
+        return a.v[i] - b.v[i];
     });
     const TSeries& dea = EMA(c, dif, c.P[2]);
     put(c, 0, dif);
     put(c, 1, dea);
-    putMap(c, 2, [&](size_t i, bool& ok) {
-        ok = dif.ok[i] && dea.ok[i];
-        return (dif.v[i] - dea.v[i]) * 2;
+    putMap(c, 2, [a = in(dif), b = in(dea)](size_t i, bool& ok) {
+        ok = a.ok[i] & b.ok[i];
+        return (a.v[i] - b.v[i]) * 2;
     });
 }
 
@@ -231,27 +247,45 @@ void fRSI(Ctx& c)
     for (int k = 0; k < 3; ++k) {
         const TSeries& a = SMA(c, up, c.P[size_t(k)], 1);
         const TSeries& b = SMA(c, ab, c.P[size_t(k)], 1);
-        putMap(c, k, [&](size_t i, bool& ok) {
-            ok = a.ok[i] && b.ok[i] && !isZero(b.v[i]);
-            return isZero(b.v[i]) ? 0.0 : a.v[i] / b.v[i] * 100;
+        putMap(c, k, [a = in(a), b = in(b)](size_t i, bool& ok) {
+            // Divided unconditionally (by 1 where the divisor is 0): no
+            // branch, so the loop runs two bars at a time.
+            const bool zero = isZero(b.v[i]);
+            ok = a.ok[i] & b.ok[i] & !zero;
+            const double q = a.v[i] / (zero ? 1.0 : b.v[i]) * 100;
+            return zero ? 0.0 : q;
         });
     }
 }
 
 void fBOLL(Ctx& c)
 {
-    const TSeries& C = field(c, fC);
-    const TSeries& mid = MA(c, C, c.P[0]);
-    const TSeries& sd = STD(c, C, c.P[0]);
+    TSeries& mid = c.tmp();
+    TSeries& sd = c.tmp();
+    ind::MASTD(field(c, fC), c.P[0], mid, sd);
+    // The three lines in one pass: middle, middle + w sd, middle - w sd.
     const double w = c.P[1];
-    put(c, 0, mid);
-    for (int k = 0; k < 2; ++k) {
-        const double sign = k == 0 ? 1 : -1;
-        putMap(c, k + 1, [&](size_t i, bool& ok) {
-            ok = mid.ok[i] && sd.ok[i];
-            return mid.v[i] + sign * w * sd.v[i];
-        });
+    TIndResult& r = *c.out;
+    float* __restrict l0 = r.maRetVal[0].data();
+    float* __restrict l1 = r.maRetVal[1].data();
+    float* __restrict l2 = r.maRetVal[2].data();
+    uint8_t* __restrict k0 = r.maRetBool[0].data();
+    uint8_t* __restrict k1 = r.maRetBool[1].data();
+    uint8_t* __restrict k2 = r.maRetBool[2].data();
+    const double* m = mid.v.data();
+    const double* d = sd.v.data();
+    const uint8_t* mo = mid.ok.data();
+    const uint8_t* dok = sd.ok.data();
+    const int n = c.n;
+    for (int i = 0; i < n; ++i) {
+        l0[i] = float(m[i]);
+        l1[i] = float(m[i] + w * d[i]);
+        l2[i] = float(m[i] + -1.0 * w * d[i]);
     }
+    for (int i = 0; i < n; ++i) k1[i] = mo[i] & dok[i];
+    std::memcpy(k0, mo, size_t(n));
+    std::memcpy(k2, k1, size_t(n));
+    for (int k = 0; k < 3; ++k) r.maRetType[size_t(k)] = kIndValArray;
 }
 
 void fWR(Ctx& c)
@@ -330,12 +364,16 @@ void fCCI(Ctx& c)
     const TSeries& H = field(c, fH);
     const TSeries& L = field(c, fL);
     const TSeries& C = field(c, fC);
-    const TSeries& typ = map(c, [&](size_t i, bool&) { return (H.v[i] + L.v[i] + C.v[i]) / 3; });
+    const TSeries& typ = map(c, [h = in(H), l = in(L), cl = in(C)](size_t i, bool&) {
+        return (h.v[i] + l.v[i] + cl.v[i]) / 3;
+    });
     const TSeries& m = MA(c, typ, c.P[0]);
     const TSeries& ad = AVEDEV(c, typ, c.P[0]);
-    putMap(c, 0, [&](size_t i, bool& ok) {
-        ok = m.ok[i] && ad.ok[i] && !isZero(ad.v[i]);
-        return isZero(ad.v[i]) ? 0.0 : (typ.v[i] - m.v[i]) / (0.015 * ad.v[i]);
+    putMap(c, 0, [t = in(typ), m = in(m), a = in(ad)](size_t i, bool& ok) {
+        const bool zero = isZero(a.v[i]);
+        ok = m.ok[i] & a.ok[i] & !zero;
+        const double q = (t.v[i] - m.v[i]) / (0.015 * (zero ? 1.0 : a.v[i]));
+        return zero ? 0.0 : q;
     });
 }
 
@@ -452,11 +490,13 @@ void fTRIX(Ctx& c)
     const int n = c.P[0];
     const TSeries& tr = EMA(c, EMA(c, EMA(c, field(c, fC), n), n), n);
     // Against the previous value (the first bar against itself).
-    const TSeries& trix = map(c, [&](size_t i, bool& ok) {
+    const TSeries& trix = map(c, [t = in(tr)](size_t i, bool& ok) {
         const size_t j = i > 0 ? i - 1 : 0;
-        const double prev = tr.v[j];
-        ok = tr.ok[i] && tr.ok[j] && !isZero(prev);
-        return isZero(prev) ? 0.0 : (tr.v[i] - prev) / prev * 100;
+        const double prev = t.v[j];
+        const bool zero = isZero(prev);
+        ok = t.ok[i] & t.ok[j] & !zero;
+        const double q = (t.v[i] - prev) / (zero ? 1.0 : prev) * 100;
+        return zero ? 0.0 : q;
     });
     put(c, 0, trix);
     put(c, 1, MA(c, trix, c.P[1]));

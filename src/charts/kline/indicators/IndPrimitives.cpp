@@ -206,11 +206,14 @@ void REF(const TSeries& x, int n, TSeries& out)
     }
 }
 
-void STD(const TSeries& x, int n, TSeries& out)
+namespace {
+
+// The sample deviation of STD and, with mean, the rolling mean of MA, in one
+// pass (n >= 1; both outputs sized).
+template <bool withMean>
+void rollingDeviation(const TSeries& x, int n, double* mean, double* o)
 {
     const int cnt = x.size();
-    out.resize(cnt);
-    if (n < 1) n = 1;
     // Rolling sums of the values less an anchor (a value of the window), so
     // that the squares stay small for prices that move little around a high
     // level. Rolling sums lose digits when the window's spread is tiny beside
@@ -222,7 +225,6 @@ void STD(const TSeries& x, int n, TSeries& out)
     constexpr double kLoss = 1e-6;
     const int period = std::max(1024, 64 * n);
     const double* v = x.v.data();
-    double* o = out.v.data();
     double shift = cnt > 0 ? v[0] : 0, s1 = 0, s2 = 0, mag = 0;
     int since = 0;
     auto anchor = [&](int i, int k) {
@@ -236,8 +238,13 @@ void STD(const TSeries& x, int n, TSeries& out)
         mag = s2;
         since = 0;
     };
+    double sum = 0;                    // MA's sum, added as MA adds it
     const int head = std::min(n, cnt);
     for (int i = 0; i < head; ++i) {
+        if constexpr (withMean) {
+            sum += v[i];
+            mean[i] = sum / (i + 1);
+        }
         const double d = v[i] - shift;
         s1 += d;
         s2 += d * d;
@@ -248,10 +255,14 @@ void STD(const TSeries& x, int n, TSeries& out)
             anchor(i, k);
             m = s2 - s1 * s1 / k;
         }
-        o[i] = k > 1 && m > 0 ? std::sqrt(m / (k - 1)) : 0.0;
+        o[i] = k > 1 && m > 0 ? m / (k - 1) : 0.0;
     }
     const double invN = 1.0 / n, invN1 = n > 1 ? 1.0 / (n - 1) : 0.0;
     for (int i = head; i < cnt; ++i) {
+        if constexpr (withMean) {
+            sum += v[i] - v[i - n];
+            mean[i] = sum * invN;
+        }
         const double d = v[i] - shift, e = v[i - n] - shift;
         const double dd = d * d, ee = e * e;
         s1 += d - e;
@@ -262,9 +273,33 @@ void STD(const TSeries& x, int n, TSeries& out)
             anchor(i, n);
             m = s2 - s1 * s1 * invN;
         }
-        o[i] = m > 0 ? std::sqrt(m * invN1) : 0.0;
+        o[i] = m > 0 ? m * invN1 : 0.0;
     }
-    windowValidity(x, n, false, out);
+    // The roots of the variances in a pass of their own, two at a time.
+    for (int i = 0; i < cnt; ++i) o[i] = std::sqrt(o[i]);
+}
+
+} // namespace
+
+void STD(const TSeries& x, int n, TSeries& out)
+{
+    out.resize(x.size());
+    rollingDeviation<false>(x, std::max(n, 1), nullptr, out.v.data());
+    windowValidity(x, std::max(n, 1), false, out);
+}
+
+void MASTD(const TSeries& x, int n, TSeries& mean, TSeries& sd)
+{
+    if (n < 1) {
+        MA(x, n, mean);
+        STD(x, n, sd);
+        return;
+    }
+    mean.resize(x.size());
+    sd.resize(x.size());
+    rollingDeviation<true>(x, n, mean.v.data(), sd.v.data());
+    windowValidity(x, n, true, mean);
+    windowValidity(x, n, false, sd);
 }
 
 void AVEDEV(const TSeries& x, int n, TSeries& out)
