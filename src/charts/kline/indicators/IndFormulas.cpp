@@ -757,8 +757,14 @@ const std::vector<Entry>& all()
 
 const Entry* find(const QString& name)
 {
-    for (const Entry& e : all())
-        if (name == QString::fromUtf8(e.name)) return &e;
+    // The names decoded once: every computation looks its formula up.
+    static const std::vector<QString> names = [] {
+        std::vector<QString> v;
+        for (const Entry& e : all()) v.push_back(QString::fromUtf8(e.name));
+        return v;
+    }();
+    for (size_t i = 0; i < names.size(); ++i)
+        if (name == names[i]) return &all()[i];
     return nullptr;
 }
 

@@ -238,7 +238,7 @@ void rollingDeviation(const TSeries& x, int n, double* mean, double* o)
         mag = s2;
         since = 0;
     };
-    double sum = 0;                    // MA's sum, added as MA adds it
+    double sum = 0;                    // the rolling sum of the mean
     const int head = std::min(n, cnt);
     for (int i = 0; i < head; ++i) {
         if constexpr (withMean) {
@@ -255,10 +255,11 @@ void rollingDeviation(const TSeries& x, int n, double* mean, double* o)
             anchor(i, k);
             m = s2 - s1 * s1 / k;
         }
-        o[i] = k > 1 && m > 0 ? m / (k - 1) : 0.0;
+        o[i] = std::sqrt(k > 1 && m > 0 ? m / (k - 1) : 0.0);
     }
     const double invN = 1.0 / n, invN1 = n > 1 ? 1.0 / (n - 1) : 0.0;
-    for (int i = head; i < cnt; ++i) {
+    // One bar: the window moves on by one.
+    auto step = [&](int i) {
         if constexpr (withMean) {
             sum += v[i] - v[i - n];
             mean[i] = sum * invN;
@@ -273,10 +274,42 @@ void rollingDeviation(const TSeries& x, int n, double* mean, double* o)
             anchor(i, n);
             m = s2 - s1 * s1 * invN;
         }
-        o[i] = m > 0 ? m * invN1 : 0.0;
+        o[i] = std::sqrt(m > 0 ? m * invN1 : 0.0);
+    };
+    // Two bars at a time: the second bar's sums add both changes to the sums
+    // before the pair, so each running sum waits for one addition per two
+    // bars. Where the pair needs an anchor, it goes bar by bar.
+    int i = head;
+    for (; i + 1 < cnt; i += 2) {
+        const double d0 = v[i] - shift, e0 = v[i - n] - shift;
+        const double d1 = v[i + 1] - shift, e1 = v[i + 1 - n] - shift;
+        const double x0 = d0 - e0, x1 = d1 - e1;
+        const double dd0 = d0 * d0, ee0 = e0 * e0, dd1 = d1 * d1, ee1 = e1 * e1;
+        const double q0 = dd0 - ee0, q1 = dd1 - ee1;
+        const double s1a = s1 + x0, s2a = s2 + q0;
+        const double s1b = s1 + (x0 + x1), s2b = s2 + (q0 + q1);
+        const double magb = mag + ((dd0 + ee0) + (dd1 + ee1));
+        const double m0 = s2a - s1a * s1a * invN, m1 = s2b - s1b * s1b * invN;
+        if (m0 < kLoss * magb || m1 < kLoss * magb || since + 2 >= period) {
+            step(i);
+            step(i + 1);
+            continue;
+        }
+        s1 = s1b;
+        s2 = s2b;
+        mag = magb;
+        since += 2;
+        // The pair's roots together (one instruction where the target has it).
+        o[i] = std::sqrt(m0 > 0 ? m0 * invN1 : 0.0);
+        o[i + 1] = std::sqrt(m1 > 0 ? m1 * invN1 : 0.0);
+        if constexpr (withMean) {
+            const double y0 = v[i] - v[i - n], y1 = v[i + 1] - v[i + 1 - n];
+            mean[i] = (sum + y0) * invN;
+            sum += y0 + y1;
+            mean[i + 1] = sum * invN;
+        }
     }
-    // The roots of the variances in a pass of their own, two at a time.
-    for (int i = 0; i < cnt; ++i) o[i] = std::sqrt(o[i]);
+    for (; i < cnt; ++i) step(i);
 }
 
 } // namespace
