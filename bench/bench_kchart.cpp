@@ -5,6 +5,7 @@
 // push: the last bar moves, so the view takes the bars again, recomputes
 // the indicators and redraws, as a quote push makes it do.
 // Has its own main() for the application object.
+#include "BenchBars.h"
 #include "charts/kline/indicators/ZBInterface.h"
 #include "charts/kline/view/KLineGraphicsFrame.h"
 #include "model/Commodity.h"
@@ -14,31 +15,12 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cmath>
+#include <algorithm>
 #include <memory>
 
 namespace {
 
 constexpr int kTotal = 6000;
-
-std::vector<TKLineInfo> makeBars()
-{
-    std::vector<TKLineInfo> bars;
-    double p = 10;
-    for (int i = 0; i < kTotal; ++i) {
-        TKLineInfo b;
-        b.mTime = 40000 + i * 1.4;
-        b.msOpen = float(p);
-        p *= 1 + 0.02 * std::sin(i * 0.37) * std::cos(i * 0.011);
-        b.msClose = float(p);
-        b.msHigh = float(std::max(b.msOpen, b.msClose) * 1.01);
-        b.msLow = float(std::min(b.msOpen, b.msClose) * 0.99);
-        b.mi64Volume = 100000 + (i * 7919) % 50000;
-        b.mi64Amount = b.mi64Volume * 10;
-        bars.push_back(b);
-    }
-    return bars;
-}
 
 struct View {
     TZBInterface zb{QStringLiteral(INDICATOR_XML)};
@@ -57,7 +39,7 @@ struct View {
         cmdt.set_mbyPrec(2);
         cmdt.set_msNew(10);
         cmdt.set_msLastClose(10);
-        cmdt.mSetKLineAry(kline::kPeriodDay, makeBars());
+        cmdt.mSetKLineAry(kline::kPeriodDay, benchbars::waveBars(kTotal));
         TShellServices s;
         s.mIndEngine = &zb;
         services = std::make_unique<TShellServicesScope>(s);

@@ -6,6 +6,7 @@
 
 #include "charts/kline/chart/ASTimeGraphics.h"
 #include "charts/kline/chart/AnalysisGraphics.h"
+#include "BenchBars.h"
 #include "charts/kline/indicators/ZBInterface.h"
 #include "charts/kline/view/KLineViewLogic.h"
 #include "model/Commodity.h"
@@ -21,26 +22,6 @@ namespace benchkchart {
 
 constexpr int kAxisHeight = 20;        // the date axis under the panes
 
-// One pseudo-random but smooth history (the same on every run).
-inline std::vector<TKLineInfo> makeBars(int total)
-{
-    std::vector<TKLineInfo> bars;
-    double p = 10;
-    for (int i = 0; i < total; ++i) {
-        TKLineInfo b;
-        b.mTime = 40000 + i * 1.4;
-        b.msOpen = float(p);
-        p *= 1 + 0.02 * std::sin(i * 0.37) * std::cos(i * 0.011);
-        b.msClose = float(p);
-        b.msHigh = float(std::max(b.msOpen, b.msClose) * 1.01);
-        b.msLow = float(std::min(b.msOpen, b.msClose) * 0.99);
-        b.mi64Volume = 100000 + (i * 7919) % 50000;
-        b.mi64Amount = b.mi64Volume * 10;
-        bars.push_back(b);
-    }
-    return bars;
-}
-
 struct Scene {
     TZBInterface zb{QStringLiteral(INDICATOR_XML)};
     TCommodity cmdt;
@@ -54,7 +35,7 @@ struct Scene {
 
     // A centre of width x height; sub: the assistant panes' indicators (one
     // or two), laid out with the view's default fractions.
-    Scene(int total, int drawn, int w, int h, const std::vector<QString>& sub) : bars(makeBars(total)), width(w)
+    Scene(int total, int drawn, int w, int h, const std::vector<QString>& sub) : bars(benchbars::waveBars(total)), width(w)
     {
         cmdt.set_mstrName(QStringLiteral("浦发银行"));
         cmdt.set_meCommType(ctSTOCK);
@@ -104,20 +85,6 @@ struct Scene {
     {
         for (auto& g : panes) {
             g->mScaleBeforeDraw();
-            g->mDraw();
-        }
-        axis.mDraw();
-    }
-    // A push: the last bar moved, so the indicators are recomputed, then drawn.
-    void push(int n)
-    {
-        TKLineInfo& b = bars.back();
-        b.msClose = float(10 + (n % 7) * 0.01);
-        b.msHigh = std::max(b.msHigh, b.msClose);
-        b.msLow = std::min(b.msLow, b.msClose);
-        b.mi64Volume += 100;
-        for (auto& g : panes) {
-            g->mCalcBeforeDraw();
             g->mDraw();
         }
         axis.mDraw();
