@@ -181,7 +181,8 @@ int main(int argc, char** argv)
                 TI_VERSION, kBars, rounds);
     std::printf("%-6s %-30s %10s %10s %7s %10s %7s  %s\n", "ours", "theirs", "ours us", "theirs us", "ratio",
                 "records us", "ratio", "last bar");
-    double sumOurs = 0, sumTheirs = 0, worst = 0, sumRecords = 0, sumTheirs2 = 0;
+    double sumOurs = 0, sumTheirs = 0, worst = 0, sumRecords = 0, sumTheirs2 = 0, logs = 0, logsRecords = 0;
+    int measured = 0;
     bool allAgree = true;
     const char* only = argc > 2 ? argv[2] : nullptr;     // one indicator by our name
     for (Case& k : cases()) {
@@ -201,6 +202,9 @@ int main(int argc, char** argv)
         sumRecords += r.ours;
         sumTheirs2 += r.theirs;
         worst = std::max(worst, p.ratio());
+        logs += std::log(p.ratio());
+        logsRecords += std::log(r.ratio());
+        ++measured;
         std::string agree;
         ours();
         theirs();
@@ -215,7 +219,11 @@ int main(int argc, char** argv)
                     k.same.empty() ? "" : agree.empty() ? "agree; " : "DISAGREE; ", k.note);
         if (!agree.empty()) std::printf("       %s\n", agree.c_str());
     }
-    std::printf("overall %.2fx over columns (worst %.2fx), %.2fx from the bar records (sums of medians)\n",
-                sumOurs / sumTheirs, worst, sumRecords / sumTheirs2);
+    // The geometric mean of the ratios weighs every indicator alike; the sums
+    // of the medians follow the slowest ones.
+    std::printf("overall over columns: %.2fx (geometric mean of the ratios), %.2fx (sums of medians), worst %.2fx\n",
+                std::exp(logs / std::max(measured, 1)), sumOurs / sumTheirs, worst);
+    std::printf("overall from the bar records: %.2fx (geometric mean), %.2fx (sums of medians)\n",
+                std::exp(logsRecords / std::max(measured, 1)), sumRecords / sumTheirs2);
     return allAgree ? 0 : 2;
 }
