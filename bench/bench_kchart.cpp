@@ -16,6 +16,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <memory>
 
 namespace {
@@ -53,7 +54,11 @@ struct View {
             const int before = view->mGeometry.miDrawnBars;
             view->mSetBarSpaceZoom(before < drawn);
             const int after = view->mGeometry.miDrawnBars;
-            if (after == before || (before < drawn) != (after < drawn)) break;
+            if (after == before) break;
+            if ((before < drawn) != (after < drawn)) {             // crossed: keep the nearer level
+                if (std::abs(before - drawn) < std::abs(after - drawn)) view->mSetBarSpaceZoom(before >= drawn);
+                break;
+            }
         }
     }
     ~View() { TQxBaseFrame::mFree(view); }
