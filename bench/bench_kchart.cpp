@@ -1,139 +1,145 @@
-// K-line analysis chart at 1920x1080: the three panes as the view sizes
-// them (main pane with candles and MA, assistant panes MACD and KDJ, 20 %
-// of the height each) and the date axis, 2,000 bars drawn out of 6,000.
-// A full redraw (scale + draw) and one crosshair move (the title strips).
+// The K-line view at 1920x1080 as it lays itself out, with its default
+// panes (candles and MA, one assistant pane) and 6,000 day bars loaded:
+// a full redraw of the panes and the date axis (about 2,000 and 200 bars
+// shown), one crosshair move, the indicator values of every pane, and a
+// push: the last bar moves, so the view takes the bars again, recomputes
+// the indicators and redraws, as a quote push makes it do.
 // Has its own main() for the application object.
-#include "charts/kline/chart/ASTimeGraphics.h"
-#include "charts/kline/chart/AnalysisGraphics.h"
+#include "BenchBars.h"
 #include "charts/kline/indicators/ZBInterface.h"
+#include "charts/kline/view/KLineGraphicsFrame.h"
 #include "model/Commodity.h"
+#include "shell/frames/ShellServices.h"
 
-#include <QGuiApplication>
+#include <QApplication>
 
 #include <benchmark/benchmark.h>
 
-#include <cmath>
+#include <algorithm>
+#include <cstdlib>
 #include <memory>
 
 namespace {
 
-constexpr int kWidth = 1920 - 210;           // screen less the information panel
-constexpr int kCentre = 1080 - 60;           // less the period, button and axis bars
-constexpr int kAss = int(kCentre * 0.2);
-constexpr int kMain = kCentre - 2 * kAss - 2 * 3;
+constexpr int kTotal = 6000;
 
-struct Scene {
+struct View {
     TZBInterface zb{QStringLiteral(INDICATOR_XML)};
+    TExcInfo exc;
     TCommodity cmdt;
-    std::vector<TKLineInfo> bars;
-    TASBarGeometry geo;
-    TASViewData view;
-    TAnalysisGraphics main{true}, macd{false}, kdj{false};
-    TASTimeGraphics axis;
+    std::unique_ptr<TShellServicesScope> services;
+    TKLineGraphicsFrame* view = nullptr;
 
-    explicit Scene(int drawn)
+    // The view zoomed until about `drawn` bars show (as far as its levels go).
+    explicit View(int drawn)
     {
+        exc.mwMarketAttr = kMarketAttrVol | kMarketAttrAmt;
+        cmdt.setExcInfo(&exc);
         cmdt.set_mstrName(QStringLiteral("浦发银行"));
         cmdt.set_meCommType(ctSTOCK);
         cmdt.set_mbyPrec(2);
         cmdt.set_msNew(10);
         cmdt.set_msLastClose(10);
-        const int total = 6000;
-        double p = 10;
-        for (int i = 0; i < total; ++i) {
-            TKLineInfo b;
-            b.mTime = 40000 + i * 1.4;
-            b.msOpen = float(p);
-            p *= 1 + 0.02 * std::sin(i * 0.37) * std::cos(i * 0.011);
-            b.msClose = float(p);
-            b.msHigh = float(std::max(b.msOpen, b.msClose) * 1.01);
-            b.msLow = float(std::min(b.msOpen, b.msClose) * 0.99);
-            b.mi64Volume = 100000 + (i * 7919) % 50000;
-            b.mi64Amount = b.mi64Volume * 10;
-            bars.push_back(b);
+        cmdt.mSetKLineAry(kline::kPeriodDay, benchbars::waveBars(kTotal));
+        TShellServices s;
+        s.mIndEngine = &zb;
+        services = std::make_unique<TShellServicesScope>(s);
+        TKLineGraphicsFrame::SetScreenWidth(1920);
+        view = TQxBaseFrame::mMake<TKLineGraphicsFrame>(nullptr);
+        view->resize(1920, 1080);
+        view->show();
+        view->mSetKLineType(kline::kPeriodDay);
+        view->mAssignCommodity(&cmdt);
+        for (int k = 0; k < 40 && view->mGeometry.miDrawnBars != drawn; ++k) {
+            const int before = view->mGeometry.miDrawnBars;
+            view->mSetBarSpaceZoom(before < drawn);
+            const int after = view->mGeometry.miDrawnBars;
+            if (after == before) break;
+            if ((before < drawn) != (after < drawn)) {             // crossed: keep the nearer level
+                if (std::abs(before - drawn) < std::abs(after - drawn)) view->mSetBarSpaceZoom(before >= drawn);
+                break;
+            }
         }
-        // The view's geometry for `drawn` bars over the centre width.
-        const double w = kWidth - 69;
-        const double pitch = w / drawn;
-        if (pitch <= 1.5) {
-            geo.msBarSpace = 1;
-            geo.msBarOffset = float(pitch);
-        } else {
-            geo.msBarSpace = float(pitch * 2 / 3);
-            geo.msBarOffset = float(pitch / 3);
-        }
-        geo.miFirstBar = total - drawn;
-        geo.miDrawnBars = drawn;
-        view.mBars = &bars;
-        view.mGeometry = &geo;
-        view.miPeriod = 7;
-        for (TAnalysisGraphics* g : {&main, &macd, &kdj}) {
-            g->mSetIndEngine(&zb);
-            g->mSetViewData(&view);
-            g->AssignCommodity(&cmdt);
-        }
-        main.mAddIndInGph(ditKline, QString());
-        main.mAddIndInGph(ditComm, QStringLiteral("MA"));
-        macd.mAddIndInGph(ditComm, QStringLiteral("MACD"));
-        kdj.mAddIndInGph(ditComm, QStringLiteral("KDJ"));
-        main.SetSize(kWidth, kMain);
-        macd.SetSize(kWidth, kAss);
-        kdj.SetSize(kWidth, kAss);
-        axis.SetSize(kWidth, 20);
-        axis.AssignCommodity(&cmdt);
-        axis.mSetViewData(&view);
-        axis.mLinkGph = &main;
-        for (TAnalysisGraphics* g : {&main, &macd, &kdj}) g->mCalcBeforeDraw();
     }
+    ~View() { TQxBaseFrame::mFree(view); }
 
-    void full()
+    void redraw()
     {
-        for (TAnalysisGraphics* g : {&main, &macd, &kdj}) {
-            g->mScaleBeforeDraw();
-            g->mDraw();
+        for (int i = 0; i < 3; ++i) {
+            if (!view->mPaneVisible[size_t(i)]) continue;
+            view->mASGraphics[size_t(i)]->mScaleBeforeDraw();
+            view->mASGraphics[size_t(i)]->mDraw();
         }
-        axis.mDraw();
+        view->mASTimeGraphics->mDraw();
+    }
+    void counters(benchmark::State& state) const
+    {
+        state.counters["drawn_bars"] = view->mGeometry.miDrawnBars;
+        state.counters["main_pane_h"] = view->mASGraphics[0]->Height();
+        state.counters["pane_w"] = view->mASGraphics[0]->Width();
+        int panes = 0;
+        for (bool v : view->mPaneVisible) panes += v;
+        state.counters["panes"] = panes;
     }
 };
 
 void BM_KChartFullRedraw(benchmark::State& state)
 {
-    Scene s(int(state.range(0)));
+    View v(int(state.range(0)));
     for (auto _ : state) {
-        s.full();
-        benchmark::DoNotOptimize(s.main.mBitmap.constBits());
+        v.redraw();
+        benchmark::DoNotOptimize(v.view->mASGraphics[0]->mBitmap.constBits());
     }
+    v.counters(state);
 }
 BENCHMARK(BM_KChartFullRedraw)->Arg(2000)->Arg(200)->Unit(benchmark::kMillisecond);
 
 void BM_KChartCrosshairMove(benchmark::State& state)
 {
-    Scene s(2000);
-    s.full();
+    View v(2000);
     int n = 0;
-    for (auto _ : state) {
-        s.geo.miBarIndex = (n++ * 37) % 2000;
-        for (TAnalysisGraphics* g : {&s.main, &s.macd, &s.kdj}) g->mDrawTitle();
-        benchmark::DoNotOptimize(s.main.mBitmap.constBits());
-    }
+    for (auto _ : state) v.view->mSetCrossBar((n++ * 37) % v.view->mGeometry.miDrawnBars);
+    v.counters(state);
 }
 BENCHMARK(BM_KChartCrosshairMove)->Unit(benchmark::kMicrosecond);
 
-// For comparison: indicator values of the three panes after new bars.
+// For comparison: the indicator values of the shown panes after new bars.
 void BM_KChartIndicatorValues(benchmark::State& state)
 {
-    Scene s(2000);
+    View v(2000);
     for (auto _ : state)
-        for (TAnalysisGraphics* g : {&s.main, &s.macd, &s.kdj}) g->mCalcAllIndVal();
+        for (int i = 0; i < 3; ++i)
+            if (v.view->mPaneVisible[size_t(i)]) v.view->mASGraphics[size_t(i)]->mCalcAllIndVal();
+    v.counters(state);
 }
 BENCHMARK(BM_KChartIndicatorValues)->Unit(benchmark::kMillisecond);
+
+// A push: the newest bar takes a new close, high and volume, and the view
+// answers as it does to a pushed bar (bars taken again, indicators
+// recomputed, panes redrawn).
+void BM_KChartPushLastBar(benchmark::State& state)
+{
+    View v(2000);
+    int n = 0;
+    for (auto _ : state) {
+        TKLineInfo& b = v.cmdt.mpKLineArys[size_t(kline::kPeriodDay)].back();
+        b.msClose = float(10 + (++n % 7) * 0.01);
+        b.msHigh = std::max(b.msHigh, b.msClose);
+        b.msLow = std::min(b.msLow, b.msClose);
+        b.mi64Volume += 100;
+        v.view->mDispKLineInfo(&v.cmdt, krtDynaOver);
+        benchmark::DoNotOptimize(v.view->mASGraphics[0]->mBitmap.constBits());
+    }
+    v.counters(state);
+}
+BENCHMARK(BM_KChartPushLastBar)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
+    QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -141,7 +141,9 @@ void BM_LoadMarket(benchmark::State& state)
     const QByteArray sz = cache::writeCodeTable(codeTable(0, kSecurities / 2));
     double heapBytes = 0;
     for (auto _ : state) {
-        malloc_trim(0);
+        state.PauseTiming();
+        malloc_trim(0);                            // the heap measured, not timed
+        state.ResumeTiming();
         const size_t before = mallinfo2().uordblks;
         auto reg = std::make_unique<TSecurityRegistry>();
         reg->mLoadMarketBase({exchange(wire::kPrefixSH), exchange(wire::kPrefixSZ)});

@@ -1,7 +1,9 @@
 // The live price list: one pushed window of 180 rows applied to the page
 // (cell texts, flash marks, a fading step) and the visible rows repainted,
-// and the repaint alone. Every price changes on every push, the worst case
-// for the flashing cells. Has its own application object (offscreen).
+// and the repaint alone. Every push brings fresh values as a market does:
+// each price takes a random step of a few ticks (new highs and lows), volume
+// and amount grow, so the texts are new and their glyphs drawn (goal: 2 ms
+// for a push applied and repainted). Has its own application object (offscreen).
 #include "lists/pages/PriceListFrame.h"
 #include "model/Commodity.h"
 #include "net/DataService.h"
@@ -12,6 +14,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 
 namespace {
@@ -97,16 +101,29 @@ struct Setup {
             c->set_msLow(9.5f);
             c->set_mi64Volume(100000 + i);
             c->set_mi64Amount(100000000 + i);
+            c->set_msNew(10.0f + float(i % 50) / 100);
             window.append(c);
         }
         frame->mwReqID = 5;
     }
-    // New prices for the whole window (AStep alternates them).
-    void move(int64_t AStep)
+    // Fresh values for the whole window: a random walk of whole ticks per
+    // security (the same on every run), trades adding volume and amount.
+    void move()
     {
-        for (int i = 0; i < window.size(); ++i)
-            window[i]->set_msNew(10.0f + float(i % 50) / 100 + float(AStep & 1) / 100);
+        for (int i = 0; i < window.size(); ++i) {
+            TCommodity* c = window[i];
+            seed = seed * 1664525u + 1013904223u;
+            const int ticks = int(seed >> 29) - 3;                  // -3 .. +4
+            const float price = std::max(0.01f, std::round((c->msNew() + ticks * 0.01f) * 100) / 100);
+            const int64_t traded = 100 + int64_t((seed >> 12) % 5000);
+            c->set_msNew(price);
+            c->set_msHigh(std::max(c->msHigh(), price));
+            c->set_msLow(std::min(c->msLow(), price));
+            c->set_mi64Volume(c->mi64Volume() + traded);
+            c->set_mi64Amount(c->mi64Amount() + int64_t(double(traded) * price * 100));
+        }
     }
+    uint32_t seed = 12345;
     QTemporaryDir dir;
     std::unique_ptr<TDataService> ds;
     std::unique_ptr<TShellServicesScope> services;
@@ -124,16 +141,16 @@ void BM_PushedWindowApplyAndRepaint(benchmark::State& state)
 {
     Setup& s = setup();
     QPixmap target(s.frame->Grid()->size());
-    int64_t step = 0;
-    s.move(step);
+    s.move();
     s.frame->mDispPriceList(s.window, 5, kSecurities, 0, kWindow, -1, -1);
     for (auto _ : state) {
-        s.move(++step);
+        s.move();
         s.frame->mDispPriceList(s.window, 5, kSecurities, 0, kWindow, -1, -1);
         s.frame->Grid()->render(&target);
     }
     state.counters["visible_rows"] = s.frame->miGridRowCapa;
     state.counters["columns"] = s.frame->ColCount();
+    state.SetLabel("goal 2 ms");
 }
 BENCHMARK(BM_PushedWindowApplyAndRepaint)->Unit(benchmark::kMillisecond);
 

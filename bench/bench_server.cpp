@@ -1,10 +1,14 @@
 // Load on the demo server: 50 clients, each subscribed to a 180-row sorted
-// list (33008) and 10 quotes (33009), pushed every second. The server runs
+// list (33008) and 10 quotes (33009), pushed every second. The clients show
+// different lists (three sets, nine sort fields, both directions), so no
+// one sort serves everyone; every list push must carry its 180 rows. The server runs
 // as its own process (replay clock at 600x so that every round has changes);
 // the benchmark reports pushes per second received, the worst gap between
 // two pushes of one subscription (1000 ms = on time), the worst spread of one
 // round across the clients and the server's CPU share.
 #include "protocol/Requests.h"
+#include "protocol/Responses.h"
+#include "protocol/WireCodec.h"
 
 #include <benchmark/benchmark.h>
 
@@ -43,6 +47,7 @@ struct Client {
     qint64 lastList = -1, lastQuote = -1;
     qint64 worstGap = 0;
     qint64 pushes = 0;
+    qint64 shortLists = 0;              // list pushes without their 180 rows
     std::vector<qint64> listArrivals;
 };
 
@@ -82,8 +87,11 @@ void BM_FiftyClientsPushes(benchmark::State& state)
                                    "SH000016", "SZ399300", "SH000905", "SZ399106", "SH000688"};
     for (const char* c : sample) codes << QString::fromLatin1(c);
     for (int i = 0; i < kClients; ++i) {
-        wire::buildTypeListRequest(buf, wire::makeExpand(utPriceList, 0, 0, uint8_t(i)), 3, uint16_t((i % 5) * 30), kRows, 4,
-                                   true, true);
+        // Set 1, 2 or 3 (the A shares of one or both exchanges), a sort field
+        // and a direction of its own: no two clients share a list.
+        static const uint8_t fields[9] = {3, 4, 5, 10, 11, 12, 14, 15, 21};
+        wire::buildTypeListRequest(buf, wire::makeExpand(utPriceList, 0, 0, uint8_t(i)), uint32_t(1 + i % 3),
+                                   uint16_t((i % 5) * 30), kRows, fields[(i / 3) % 9], i / 27 == 0, true);
         clients[size_t(i)]->sock.write(buf.view().toByteArray());
         wire::buildDynaListRequest(buf, wire::makeExpand(utDynaInfo), wire::toCodeList(codes), true);
         clients[size_t(i)]->sock.write(buf.view().toByteArray());
@@ -113,6 +121,14 @@ void BM_FiftyClientsPushes(benchmark::State& state)
                     if (c->buf.size() < qsizetype(12 + len)) break;
                     const uint16_t cmd = wire::ld16(p);
                     const uint16_t attr = wire::ld16(p + 2);
+                    if ((attr & wire::kAttrPush) && cmd == wire::cmdTypeList && warmed) {
+                        wire::Message m;
+                        wire::PriceListAnswer a;
+                        const bool read = wire::readHead(p, size_t(c->buf.size()), m.head);
+                        m.body = p + 12;
+                        m.len = len;
+                        if (!read || !wire::readPriceList(m, a) || a.rows.size() != size_t(kRows)) ++c->shortLists;
+                    }
                     c->buf.remove(0, qsizetype(12 + len));
                     if (!(attr & wire::kAttrPush)) continue;
                     const qint64 now = clock.elapsed();
@@ -128,11 +144,13 @@ void BM_FiftyClientsPushes(benchmark::State& state)
         }
     }
     const double cpu1 = processCpuSeconds(server.processId());
-    qint64 pushes = 0, worstGap = 0;
+    qint64 pushes = 0, worstGap = 0, shortLists = 0;
     for (auto& c : clients) {
         pushes += c->pushes;
         worstGap = std::max(worstGap, c->worstGap);
+        shortLists += c->shortLists;
     }
+    if (shortLists > 0) state.SkipWithError("a list push did not carry its 180 rows");
     // Spread of one round: the k-th list push of every client.
     qint64 worstSpread = 0;
     size_t rounds = clients.front()->listArrivals.size();
@@ -147,6 +165,7 @@ void BM_FiftyClientsPushes(benchmark::State& state)
     state.counters["worst_round_spread_ms"] = double(worstSpread);
     state.counters["server_cpu_pct"] = (cpu1 - cpuWarm) / (double(runMs) / 1000.0) * 100.0;
     state.counters["startup_cpu_s"] = cpuWarm;
+    state.counters["short_list_pushes"] = double(shortLists);
     server.terminate();
     server.waitForFinished(3000);
     (void)cpu0;

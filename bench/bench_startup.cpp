@@ -16,6 +16,7 @@
 #include <QTemporaryDir>
 
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -87,12 +88,15 @@ Fixture& fixture()
 void BM_StartupCold(benchmark::State& state)
 {
     Fixture& f = fixture();
+    // The folder of a run is removed while the clock of the next one stands
+    // still (and the last one after the loop): deleting files is not start-up.
+    std::optional<QTemporaryDir> dir;
     for (auto _ : state) {
         state.PauseTiming();
-        QTemporaryDir dir;
-        f.writeConfig(dir.path());
+        dir.emplace();
+        f.writeConfig(dir->path());
         state.ResumeTiming();
-        if (!f.run(dir.path())) state.SkipWithError("start-up did not end");
+        if (!f.run(dir->path())) state.SkipWithError("start-up did not end");
     }
     state.counters["securities"] = double(f.server->market().securities().size());
 }

@@ -210,6 +210,42 @@ TEST(IndPrimitives, StdAtIndexLevelNeverNegative)
     for (double v : out.v) EXPECT_EQ(v, 0.0);
 }
 
+// The rolling deviation against a two-pass one over each window, where
+// rolling sums lose their digits: a flat run after values near 1e8 (flat
+// windows must give exactly 0, never a residue of the large squares),
+// tiny moves at 1e6, a jump down to small values and values around zero.
+TEST(IndPrimitives, StdMatchesTwoPassWhereRollingSumsLoseDigits)
+{
+    TSeries x;
+    for (int i = 0; i < 40; ++i) x.v.push_back(1e8 + (i % 7) * 1000.0);
+    for (int i = 0; i < 60; ++i) x.v.push_back(3000.25);
+    for (int i = 0; i < 3000; ++i) x.v.push_back(1e6 + (i % 3) * 0.01 + i * 1e-4);
+    for (int i = 0; i < 60; ++i) x.v.push_back(0.5 + (i % 4) * 0.125);
+    for (int i = 0; i < 60; ++i) x.v.push_back(((i * 37) % 11 - 5) * 1e-3);
+    x.ok.assign(x.v.size(), 1);
+    for (int n : {1, 5, 20, 64}) {
+        TSeries out;
+        ind::STD(x, n, out);
+        for (int i = 0; i < x.size(); ++i) {
+            const int k = std::min(i + 1, n);
+            double m = 0, lo = x.v[size_t(i)], hi = lo;
+            for (int j = i - k + 1; j <= i; ++j) {
+                m += x.v[size_t(j)];
+                lo = std::min(lo, x.v[size_t(j)]);
+                hi = std::max(hi, x.v[size_t(j)]);
+            }
+            m /= k;
+            double var = 0;
+            for (int j = i - k + 1; j <= i; ++j) var += (x.v[size_t(j)] - m) * (x.v[size_t(j)] - m);
+            const double expected = k > 1 ? std::sqrt(var / (k - 1)) : 0.0;
+            const double got = out.v[size_t(i)];
+            ASSERT_FALSE(std::isnan(got)) << "n " << n << " i " << i;
+            if (lo == hi) ASSERT_EQ(got, 0.0) << "flat window, n " << n << " i " << i;
+            else ASSERT_NEAR(got, expected, 1e-6 * expected) << "n " << n << " i " << i;
+        }
+    }
+}
+
 class IndicatorEngine : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { engine = new TZBInterface(QStringLiteral(INDICATOR_XML)); }
@@ -358,6 +394,53 @@ TEST_F(IndicatorEngine, HistoryLongerThanSixteenThousandBars)
         ASSERT_EQ(engine->mGetIndValsEx(name, 7, bars, r, bars), indRight) << name.toStdString();
         EXPECT_EQ(r.maRetVal[0].size(), size_t(n));
     }
+}
+
+// A flat close after closes near 1e8: the bands close on the middle line.
+TEST_F(IndicatorEngine, BollBandsCloseOnAFlatWindowAfterLargeValues)
+{
+    std::vector<TKLineInfo> bars = makeBars(120);
+    for (int i = 0; i < 120; ++i) {
+        const float c = i < 50 ? float(1e8 + (i % 9) * 4096.0) : 3000.25f;
+        bars[size_t(i)].msClose = bars[size_t(i)].msOpen = bars[size_t(i)].msHigh = bars[size_t(i)].msLow = c;
+    }
+    TIndResult r;
+    ASSERT_EQ(engine->mGetIndValsEx("BOLL", 7, bars, r), indRight);
+    for (int i = 50 + 19; i < 120; ++i) {
+        EXPECT_EQ(r.value(0, i), 3000.25f) << i;
+        EXPECT_EQ(r.value(1, i), r.value(0, i)) << i;
+        EXPECT_EQ(r.value(2, i), r.value(0, i)) << i;
+    }
+}
+
+// Columns made once (and the last bar read again after a push) give every
+// formula's lines exactly as the bar records do.
+TEST_F(IndicatorEngine, ColumnsGiveTheSameLinesAsBarRecords)
+{
+    std::vector<TKLineInfo> bars = makeBars(700);
+    const std::vector<TKLineInfo> index = indexBars();
+    TBarColumns columns;
+    columns.assign(bars.data(), int(bars.size()));
+    auto same = [&](const char* when) {
+        for (const QString& name : TZBInterface::mFormulaNames()) {
+            const TIndicator* ind = engine->mGetPIndByName(name);
+            TIndResult a, b;
+            ASSERT_EQ(engine->mGetIndValsEx(ind, 7, bars.data(), int(bars.size()), index.data(), int(index.size()),
+                                            false, a),
+                      indRight);
+            ASSERT_EQ(engine->mGetIndValsEx(ind, 7, columns, index.data(), int(index.size()), false, b), indRight);
+            EXPECT_EQ(a.maRetVal, b.maRetVal) << name.toStdString() << ' ' << when;
+            EXPECT_EQ(a.maRetBool, b.maRetBool) << name.toStdString() << ' ' << when;
+            EXPECT_EQ(a.maStickTo, b.maStickTo) << name.toStdString() << ' ' << when;
+        }
+    };
+    same("as assigned");
+    TKLineInfo& last = bars.back();
+    last.msClose += 1.5f;
+    last.msHigh = std::max(last.msHigh, last.msClose);
+    last.mi64Volume += 777;
+    columns.updateLast();
+    same("after the last bar moved");
 }
 
 TEST_F(IndicatorEngine, ValidityStates)

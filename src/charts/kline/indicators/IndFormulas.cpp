@@ -21,45 +21,77 @@ namespace {
 // no value instead of an infinity or a rounding artefact of a rolling sum.
 bool isZero(double d) { return std::fabs(d) <= 1e-9; }
 
-enum Field { fO, fH, fL, fC, fV };
+enum Field { fO = TBarColumns::fOpen, fH, fL, fC, fV };
 
-TSeries& field(Ctx& c, Field f)
+// One field of the bars as a series of doubles.
+void takeField(const TKLineInfo* bars, int n, Field f, TSeries& s)
 {
-    if (!c.fields[0]) {
-        for (auto& s : c.fields) s = &c.tmp();
-        double* o = c.fields[fO]->v.data();
-        double* h = c.fields[fH]->v.data();
-        double* l = c.fields[fL]->v.data();
-        double* cl = c.fields[fC]->v.data();
-        double* v = c.fields[fV]->v.data();
-        for (int i = 0; i < c.n; ++i) {
-            const TKLineInfo& b = c.bars[i];
-            o[i] = b.msOpen;
-            h[i] = b.msHigh;
-            l[i] = b.msLow;
-            cl[i] = b.msClose;
-            v[i] = double(b.mi64Volume);
-        }
-        for (auto* s : c.fields) std::fill(s->ok.begin(), s->ok.end(), uint8_t(1));
+    s.resize(n);
+    double* __restrict o = s.v.data();
+    switch (f) {
+    case fO: for (int i = 0; i < n; ++i) o[i] = bars[i].msOpen; break;
+    case fH: for (int i = 0; i < n; ++i) o[i] = bars[i].msHigh; break;
+    case fL: for (int i = 0; i < n; ++i) o[i] = bars[i].msLow; break;
+    case fC: for (int i = 0; i < n; ++i) o[i] = bars[i].msClose; break;
+    case fV: for (int i = 0; i < n; ++i) o[i] = double(bars[i].mi64Volume); break;
     }
-    return *c.fields[f];
+    std::fill(s.ok.begin(), s.ok.end(), uint8_t(1));
+}
+
+const TSeries& field(Ctx& c, Field f)
+{
+    const TSeries*& s = c.fields[size_t(f)];
+    if (!s) {
+        if (c.columns) {
+            s = &c.columns->fields[size_t(f)];
+        } else {
+            TSeries& t = c.tmp();
+            takeField(c.bars, c.n, f, t);
+            s = &t;
+        }
+    }
+    return *s;
 }
 
 // Element-wise series: f(i, ok) returns the value and may clear ok.
+// out[i], ok[i] = f(i, ok) for every bar. The outputs are restricted
+// parameters: a store through them does not make the compiler reload the
+// inputs' storage on every bar (the flags are bytes, which may alias anything
+// else), so the loop stays tight.
+//
+// Values and flags go in two loops, each keeping only its half of f (the
+// compiler drops the other): a loop storing both doubles and bytes is not
+// run two bars at a time.
+template <class T, class F>
+void fill(int n, T* __restrict out, uint8_t* __restrict okOut, F& f)
+{
+    for (int i = 0; i < n; ++i) {
+        bool ok = true;
+        out[i] = T(f(size_t(i), ok));
+    }
+    for (int i = 0; i < n; ++i) {
+        bool ok = true;
+        f(size_t(i), ok);
+        okOut[i] = ok;
+    }
+}
+
 template <class F>
 TSeries& map(Ctx& c, F f)
 {
     TSeries& s = c.tmp();
-    // Restricted outputs: a flag store must not make the inputs reload.
-    double* __restrict v = s.v.data();
-    uint8_t* __restrict okOut = s.ok.data();
-    for (int i = 0; i < c.n; ++i) {
-        bool ok = true;
-        v[i] = f(size_t(i), ok);
-        okOut[i] = ok;
-    }
+    fill(c.n, s.v.data(), s.ok.data(), f);
     return s;
 }
+
+// A series read through plain pointers: element-wise functions capture these
+// by value, so that their loops keep the pointers in registers instead of
+// loading them from the vectors on every bar.
+struct In {
+    const double* v;
+    const uint8_t* ok;
+};
+In in(const TSeries& s) { return {s.v.data(), s.ok.data()}; }
 
 TSeries& constant(Ctx& c, double v)
 {
@@ -82,7 +114,6 @@ WRAP1(COUNT)
 WRAP1(HHV)
 WRAP1(LLV)
 WRAP1(REF)
-WRAP1(STD)
 WRAP1(AVEDEV)
 #undef WRAP1
 
@@ -107,6 +138,16 @@ void put(Ctx& c, int line, const TSeries& s)
     const double* __restrict from = s.v.data();
     for (int i = 0; i < c.n; ++i) v[i] = float(from[i]);
     std::memcpy(r.maRetBool[size_t(line)].data(), s.ok.data(), size_t(c.n));
+    r.maRetType[size_t(line)] = kIndValArray;
+}
+
+// A line written straight from an element-wise function, f(i, ok) as in
+// map: the same values as put(map(...)) without the series in between.
+template <class F>
+void putMap(Ctx& c, int line, F f)
+{
+    TIndResult& r = *c.out;
+    fill(c.n, r.maRetVal[size_t(line)].data(), r.maRetBool[size_t(line)].data(), f);
     r.maRetType[size_t(line)] = kIndValArray;
 }
 
@@ -156,17 +197,17 @@ void fMACD(Ctx& c)
     const TSeries& C = field(c, fC);
     const TSeries& e1 = EMA(c, C, c.P[0]);
     const TSeries& e2 = EMA(c, C, c.P[1]);
-    const TSeries& dif = map(c, [&](size_t i, bool& ok) {
-        ok = e1.ok[i] && e2.ok[i];
-        return e1.v[i] - e2.v[i];
+    const TSeries& dif = map(c, [a = in(e1), b = in(e2)](size_t i, bool& ok) {
+        ok = a.ok[i] & b.ok[i];
+        return a.v[i] - b.v[i];
     });
     const TSeries& dea = EMA(c, dif, c.P[2]);
     put(c, 0, dif);
     put(c, 1, dea);
-    put(c, 2, map(c, [&](size_t i, bool& ok) {
-        ok = dif.ok[i] && dea.ok[i];
-        return (dif.v[i] - dea.v[i]) * 2;
-    }));
+    putMap(c, 2, [a = in(dif), b = in(dea)](size_t i, bool& ok) {
+        ok = a.ok[i] & b.ok[i];
+        return (a.v[i] - b.v[i]) * 2;
+    });
 }
 
 void kd(Ctx& c, bool withJ)
@@ -177,10 +218,10 @@ void kd(Ctx& c, bool withJ)
     put(c, 0, K);
     put(c, 1, D);
     if (withJ)
-        put(c, 2, map(c, [&](size_t i, bool& ok) {
+        putMap(c, 2, [&](size_t i, bool& ok) {
             ok = K.ok[i] && D.ok[i];
             return 3 * K.v[i] - 2 * D.v[i];
-        }));
+        });
 }
 void fKDJ(Ctx& c) { kd(c, true); }
 void fKD(Ctx& c) { kd(c, false); }
@@ -188,33 +229,63 @@ void fKD(Ctx& c) { kd(c, false); }
 void fRSI(Ctx& c)
 {
     const TSeries& C = field(c, fC);
-    const TSeries& LC = REF(c, C, 1);
-    const TSeries& up = map(c, [&](size_t i, bool&) { return std::max(C.v[i] - LC.v[i], 0.0); });
-    const TSeries& ab = map(c, [&](size_t i, bool&) { return std::fabs(C.v[i] - LC.v[i]); });
+    // Rise and absolute move against the previous close (none on the first bar).
+    TSeries& up = c.tmp();
+    TSeries& ab = c.tmp();
+    {
+        const double* cl = C.v.data();
+        double* __restrict u = up.v.data();
+        double* __restrict a = ab.v.data();
+        for (int i = 0; i < c.n; ++i) {
+            const double d = cl[i] - cl[i > 0 ? i - 1 : 0];
+            u[i] = std::max(d, 0.0);
+            a[i] = std::fabs(d);
+        }
+        std::fill(up.ok.begin(), up.ok.end(), uint8_t(1));
+        std::fill(ab.ok.begin(), ab.ok.end(), uint8_t(1));
+    }
     for (int k = 0; k < 3; ++k) {
         const TSeries& a = SMA(c, up, c.P[size_t(k)], 1);
         const TSeries& b = SMA(c, ab, c.P[size_t(k)], 1);
-        put(c, k, map(c, [&](size_t i, bool& ok) {
-            ok = a.ok[i] && b.ok[i] && !isZero(b.v[i]);
-            return isZero(b.v[i]) ? 0.0 : a.v[i] / b.v[i] * 100;
-        }));
+        putMap(c, k, [a = in(a), b = in(b)](size_t i, bool& ok) {
+            // Divided unconditionally (by 1 where the divisor is 0): no
+            // branch, so the loop runs two bars at a time.
+            const bool zero = isZero(b.v[i]);
+            ok = a.ok[i] & b.ok[i] & !zero;
+            const double q = a.v[i] / (zero ? 1.0 : b.v[i]) * 100;
+            return zero ? 0.0 : q;
+        });
     }
 }
 
 void fBOLL(Ctx& c)
 {
-    const TSeries& C = field(c, fC);
-    const TSeries& mid = MA(c, C, c.P[0]);
-    const TSeries& sd = STD(c, C, c.P[0]);
+    TSeries& mid = c.tmp();
+    TSeries& sd = c.tmp();
+    ind::MASTD(field(c, fC), c.P[0], mid, sd);
+    // The three lines in one pass: middle, middle + w sd, middle - w sd.
     const double w = c.P[1];
-    put(c, 0, mid);
-    for (int k = 0; k < 2; ++k) {
-        const double sign = k == 0 ? 1 : -1;
-        put(c, k + 1, map(c, [&](size_t i, bool& ok) {
-            ok = mid.ok[i] && sd.ok[i];
-            return mid.v[i] + sign * w * sd.v[i];
-        }));
+    TIndResult& r = *c.out;
+    float* __restrict l0 = r.maRetVal[0].data();
+    float* __restrict l1 = r.maRetVal[1].data();
+    float* __restrict l2 = r.maRetVal[2].data();
+    uint8_t* __restrict k0 = r.maRetBool[0].data();
+    uint8_t* __restrict k1 = r.maRetBool[1].data();
+    uint8_t* __restrict k2 = r.maRetBool[2].data();
+    const double* m = mid.v.data();
+    const double* d = sd.v.data();
+    const uint8_t* mo = mid.ok.data();
+    const uint8_t* dok = sd.ok.data();
+    const int n = c.n;
+    for (int i = 0; i < n; ++i) {
+        l0[i] = float(m[i]);
+        l1[i] = float(m[i] + w * d[i]);
+        l2[i] = float(m[i] + -1.0 * w * d[i]);
     }
+    for (int i = 0; i < n; ++i) k1[i] = mo[i] & dok[i];
+    std::memcpy(k0, mo, size_t(n));
+    std::memcpy(k2, k1, size_t(n));
+    for (int k = 0; k < 3; ++k) r.maRetType[size_t(k)] = kIndValArray;
 }
 
 void fWR(Ctx& c)
@@ -225,11 +296,11 @@ void fWR(Ctx& c)
     for (int k = 0; k < 2; ++k) {
         const TSeries& hh = HHV(c, H, c.P[size_t(k)]);
         const TSeries& ll = LLV(c, L, c.P[size_t(k)]);
-        put(c, k, map(c, [&](size_t i, bool& ok) {
+        putMap(c, k, [&](size_t i, bool& ok) {
             const double r = hh.v[i] - ll.v[i];
             ok = hh.ok[i] && ll.ok[i] && !isZero(r);
             return isZero(r) ? 0.0 : (hh.v[i] - C.v[i]) * 100 / r;
-        }));
+        });
     }
 }
 
@@ -237,11 +308,17 @@ void fOBV(Ctx& c)
 {
     const TSeries& C = field(c, fC);
     const TSeries& V = field(c, fV);
-    const TSeries& LC = REF(c, C, 1);
-    const TSeries& x = map(c, [&](size_t i, bool&) {
-        return C.v[i] != LC.v[i] ? (C.v[i] > LC.v[i] ? V.v[i] : -V.v[i]) : 0.0;
-    });
-    const TSeries& obv = SUM(c, x, 0);
+    // Volume added on an up bar, taken away on a down bar, summed from the first.
+    TSeries& obv = c.tmp();
+    const double* cl = C.v.data();
+    const double* vol = V.v.data();
+    double* o = obv.v.data();
+    double sum = 0;
+    for (int i = 0; i < c.n; ++i) {
+        const double prev = cl[i > 0 ? i - 1 : 0];
+        o[i] = sum += cl[i] != prev ? (cl[i] > prev ? vol[i] : -vol[i]) : 0.0;
+    }
+    std::fill(obv.ok.begin(), obv.ok.end(), uint8_t(1));
     put(c, 0, obv);
     put(c, 1, MA(c, obv, c.P[0]));
 }
@@ -251,10 +328,10 @@ void fBIAS(Ctx& c)
     const TSeries& C = field(c, fC);
     for (int k = 0; k < 3; ++k) {
         const TSeries& m = MA(c, C, c.P[size_t(k)]);
-        put(c, k, map(c, [&](size_t i, bool& ok) {
+        putMap(c, k, [&](size_t i, bool& ok) {
             ok = m.ok[i] && !isZero(m.v[i]);
             return isZero(m.v[i]) ? 0.0 : (C.v[i] - m.v[i]) / m.v[i] * 100;
-        }));
+        });
     }
 }
 
@@ -287,13 +364,17 @@ void fCCI(Ctx& c)
     const TSeries& H = field(c, fH);
     const TSeries& L = field(c, fL);
     const TSeries& C = field(c, fC);
-    const TSeries& typ = map(c, [&](size_t i, bool&) { return (H.v[i] + L.v[i] + C.v[i]) / 3; });
+    const TSeries& typ = map(c, [h = in(H), l = in(L), cl = in(C)](size_t i, bool&) {
+        return (h.v[i] + l.v[i] + cl.v[i]) / 3;
+    });
     const TSeries& m = MA(c, typ, c.P[0]);
     const TSeries& ad = AVEDEV(c, typ, c.P[0]);
-    put(c, 0, map(c, [&](size_t i, bool& ok) {
-        ok = m.ok[i] && ad.ok[i] && !isZero(ad.v[i]);
-        return isZero(ad.v[i]) ? 0.0 : (typ.v[i] - m.v[i]) / (0.015 * ad.v[i]);
-    }));
+    putMap(c, 0, [t = in(typ), m = in(m), a = in(ad)](size_t i, bool& ok) {
+        const bool zero = isZero(a.v[i]);
+        ok = m.ok[i] & a.ok[i] & !zero;
+        const double q = (t.v[i] - m.v[i]) / (0.015 * (zero ? 1.0 : a.v[i]));
+        return zero ? 0.0 : q;
+    });
 }
 
 void fDMI(Ctx& c)
@@ -301,21 +382,31 @@ void fDMI(Ctx& c)
     const TSeries& H = field(c, fH);
     const TSeries& L = field(c, fL);
     const TSeries& C = field(c, fC);
-    const TSeries& LC = REF(c, C, 1);
-    const TSeries& RH = REF(c, H, 1);
-    const TSeries& RL = REF(c, L, 1);
     const int n = c.P[0], m = c.P[1];
-    const TSeries& tr = SUM(c, map(c, [&](size_t i, bool&) {
-        return std::max(std::max(H.v[i] - L.v[i], std::fabs(H.v[i] - LC.v[i])), std::fabs(L.v[i] - LC.v[i]));
-    }), n);
-    const TSeries& dmp = SUM(c, map(c, [&](size_t i, bool&) {
-        const double hd = H.v[i] - RH.v[i], ld = RL.v[i] - L.v[i];
-        return hd > 0 && hd > ld ? hd : 0.0;
-    }), n);
-    const TSeries& dmm = SUM(c, map(c, [&](size_t i, bool&) {
-        const double hd = H.v[i] - RH.v[i], ld = RL.v[i] - L.v[i];
-        return ld > 0 && ld > hd ? ld : 0.0;
-    }), n);
+    // True range and directional moves against the previous bar (the first
+    // bar against itself), without branches: the moves go either way at random.
+    TSeries& trRaw = c.tmp();
+    TSeries& upRaw = c.tmp();
+    TSeries& downRaw = c.tmp();
+    {
+        const double* h = H.v.data();
+        const double* l = L.v.data();
+        const double* cl = C.v.data();
+        double* __restrict t = trRaw.v.data();
+        double* __restrict u = upRaw.v.data();
+        double* __restrict d = downRaw.v.data();
+        for (int i = 0; i < c.n; ++i) {
+            const int j = i > 0 ? i - 1 : 0;
+            t[i] = std::max(std::max(h[i] - l[i], std::fabs(h[i] - cl[j])), std::fabs(l[i] - cl[j]));
+            const double hd = h[i] - h[j], ld = l[j] - l[i];
+            u[i] = ((hd > 0) & (hd > ld)) ? hd : 0.0;
+            d[i] = ((ld > 0) & (ld > hd)) ? ld : 0.0;
+        }
+        for (TSeries* s : {&trRaw, &upRaw, &downRaw}) std::fill(s->ok.begin(), s->ok.end(), uint8_t(1));
+    }
+    const TSeries& tr = SUM(c, trRaw, n);
+    const TSeries& dmp = SUM(c, upRaw, n);
+    const TSeries& dmm = SUM(c, downRaw, n);
     const TSeries& pdi = map(c, [&](size_t i, bool&) { return isZero(tr.v[i]) ? 0.0 : dmp.v[i] * 100 / tr.v[i]; });
     const TSeries& mdi = map(c, [&](size_t i, bool&) { return isZero(tr.v[i]) ? 0.0 : dmm.v[i] * 100 / tr.v[i]; });
     const TSeries& adx = MA(c, map(c, [&](size_t i, bool&) {
@@ -330,8 +421,9 @@ void fDMI(Ctx& c)
     const TSeries* lines[4] = {&pdi, &mdi, &adx, &adxr};
     for (int k = 0; k < 4; ++k) {
         put(c, k, *lines[k]);
-        auto& ok = c.out->maRetBool[size_t(k)];
-        for (int i = 0; i < c.n; ++i) ok[size_t(i)] = ok[size_t(i)] && !isZero(tr.v[size_t(i)]);
+        uint8_t* ok = c.out->maRetBool[size_t(k)].data();
+        const double* t = tr.v.data();
+        for (int i = 0; i < c.n; ++i) ok[i] = ok[i] & uint8_t(!isZero(t[i]));
     }
 }
 
@@ -374,10 +466,10 @@ void fBBI(Ctx& c)
     const TSeries& C = field(c, fC);
     const TSeries* m[4];
     for (int k = 0; k < 4; ++k) m[k] = &MA(c, C, c.P[size_t(k)]);
-    put(c, 0, map(c, [&](size_t i, bool& ok) {
+    putMap(c, 0, [&](size_t i, bool& ok) {
         ok = m[0]->ok[i] && m[1]->ok[i] && m[2]->ok[i] && m[3]->ok[i];
         return (m[0]->v[i] + m[1]->v[i] + m[2]->v[i] + m[3]->v[i]) / 4;
-    }));
+    });
 }
 
 void fDMA(Ctx& c)
@@ -397,10 +489,14 @@ void fTRIX(Ctx& c)
 {
     const int n = c.P[0];
     const TSeries& tr = EMA(c, EMA(c, EMA(c, field(c, fC), n), n), n);
-    const TSeries& rt = REF(c, tr, 1);
-    const TSeries& trix = map(c, [&](size_t i, bool& ok) {
-        ok = tr.ok[i] && rt.ok[i] && !isZero(rt.v[i]);
-        return isZero(rt.v[i]) ? 0.0 : (tr.v[i] - rt.v[i]) / rt.v[i] * 100;
+    // Against the previous value (the first bar against itself).
+    const TSeries& trix = map(c, [t = in(tr)](size_t i, bool& ok) {
+        const size_t j = i > 0 ? i - 1 : 0;
+        const double prev = t.v[j];
+        const bool zero = isZero(prev);
+        ok = t.ok[i] & t.ok[j] & !zero;
+        const double q = (t.v[i] - prev) / (zero ? 1.0 : prev) * 100;
+        return zero ? 0.0 : q;
     });
     put(c, 0, trix);
     put(c, 1, MA(c, trix, c.P[1]));
@@ -497,14 +593,14 @@ void fJQX(Ctx& c)        // 金钱线
     put(c, 1, LB);
     put(c, 2, M);
     put(c, 3, S);
-    put(c, 4, map(c, [&](size_t i, bool& ok) {
+    putMap(c, 4, [&](size_t i, bool& ok) {
         ok = eq.v[i] != 0;
         return S.v[i];
-    }));
-    put(c, 5, map(c, [&](size_t i, bool& ok) {
+    });
+    putMap(c, 5, [&](size_t i, bool& ok) {
         ok = !isZero(LB.v[i]);
         return ok ? UB.v[i] / LB.v[i] * 100 - 100 : 0.0;
-    }));
+    });
     put(c, 6, BSSIGNAL(c, gt, eq));
     put(c, 7, BSSIGNAL(c, eq, gt));
 }
@@ -533,7 +629,7 @@ void fFBQH(Ctx& c)       // 翻倍起航
         return ok ? (hi / lo - 1) * 100 : 0.0;
     });
     put(c, 6, spread);
-    put(c, 7, map(c, [&](size_t i, bool&) {
+    putMap(c, 7, [&](size_t i, bool&) {
         const double range = ha.v[i] - la.v[i];
         if (isZero(range) || !spread.ok[i]) return 0.0;
         const double pos = (C.v[i] - la.v[i]) / range;
@@ -543,7 +639,7 @@ void fFBQH(Ctx& c)       // 翻倍起航
                        && m[0]->v[i] > m[5]->v[i]
                    ? 1.0
                    : 0.0;
-    }));
+    });
 }
 
 void fXFLN(Ctx& c)       // 先锋量能
@@ -618,16 +714,31 @@ void fFLZT(Ctx& c)       // 飞龙在天
     }
     const TSeries& R2 = rsv(c, C2, H2, L2, 34);
     const TSeries& e2 = EMA(c, R2, 3);
-    put(c, 1, map(c, [&](size_t i, bool& ok) {
+    putMap(c, 1, [&](size_t i, bool& ok) {
         ok = e2.ok[i] && C2.v[i] != 0 && H2.v[i] != 0 && L2.v[i] != 0;
         return e2.v[i];
-    }));
+    });
     put(c, 2, constant(c, 20));
     put(c, 3, constant(c, 50));
     put(c, 4, constant(c, 80));
 }
 
 } // namespace
+
+void TBarColumns::assign(const TKLineInfo* ABars, int ACount)
+{
+    bars = ABars;
+    count = ABars ? std::max(ACount, 0) : 0;
+    for (int f = 0; f < 5; ++f) takeField(bars, count, ::Field(f), fields[size_t(f)]);
+}
+
+void TBarColumns::updateLast()
+{
+    if (count == 0) return;
+    const TKLineInfo& b = bars[count - 1];
+    const double v[5] = {b.msOpen, b.msHigh, b.msLow, b.msClose, double(b.mi64Volume)};
+    for (int f = 0; f < 5; ++f) fields[size_t(f)].v[size_t(count - 1)] = v[f];
+}
 
 namespace indformula {
 
@@ -646,8 +757,14 @@ const std::vector<Entry>& all()
 
 const Entry* find(const QString& name)
 {
-    for (const Entry& e : all())
-        if (name == QString::fromUtf8(e.name)) return &e;
+    // The names decoded once: every computation looks its formula up.
+    static const std::vector<QString> names = [] {
+        std::vector<QString> v;
+        for (const Entry& e : all()) v.push_back(QString::fromUtf8(e.name));
+        return v;
+    }();
+    for (size_t i = 0; i < names.size(); ++i)
+        if (name == names[i]) return &all()[i];
     return nullptr;
 }
 

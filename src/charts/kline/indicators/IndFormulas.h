@@ -14,9 +14,11 @@ struct TZBInterface::TContext {
     std::deque<ind::TSeries>* scratch = nullptr;
     size_t used = 0;
     TIndResult* out = nullptr;
-    // Open, high, low, close and volume, taken from the bars in one pass
-    // when a formula first asks for one of them.
-    std::array<ind::TSeries*, 5> fields{};
+    // The caller's columns of the bars, if it made them.
+    const TBarColumns* columns = nullptr;
+    // Open, high, low, close and volume: the caller's columns, or each taken
+    // from the bars when a formula first asks for it.
+    std::array<const ind::TSeries*, 5> fields{};
 
     // A scratch series of n values (contents undefined).
     ind::TSeries& tmp();

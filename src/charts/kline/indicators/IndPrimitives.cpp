@@ -206,31 +206,133 @@ void REF(const TSeries& x, int n, TSeries& out)
     }
 }
 
-void STD(const TSeries& x, int n, TSeries& out)
+namespace {
+
+// The sample deviation of STD and, with mean, the rolling mean of MA, in one
+// pass (n >= 1; both outputs sized).
+template <bool withMean>
+void rollingDeviation(const TSeries& x, int n, double* mean, double* o)
 {
     const int cnt = x.size();
-    out.resize(cnt);
-    if (n < 1) n = 1;
-    // Sums of the values shifted by the first one: the squares stay small
-    // for prices that move little around a high level.
+    // Rolling sums of the values less an anchor (a value of the window), so
+    // that the squares stay small for prices that move little around a high
+    // level. Rolling sums lose digits when the window's spread is tiny beside
+    // what has passed through them (a flat window after large values): then,
+    // and every few hundred bars anyway, they are taken again from the window
+    // itself, anchored at its newest value. A flat window so gives exactly 0.
+    // mag sums the squares added and removed since the anchor: the rounding
+    // error of s2 stays far below kLoss * mag.
+    constexpr double kLoss = 1e-6;
+    const int period = std::max(1024, 64 * n);
     const double* v = x.v.data();
-    double* o = out.v.data();
-    const double shift = cnt > 0 ? v[0] : 0;
-    double s1 = 0, s2 = 0;
-    for (int i = 0; i < cnt; ++i) {
+    double shift = cnt > 0 ? v[0] : 0, s1 = 0, s2 = 0, mag = 0;
+    int since = 0;
+    auto anchor = [&](int i, int k) {
+        shift = v[i];
+        s1 = s2 = 0;
+        for (int j = i - k + 1; j <= i; ++j) {
+            const double d = v[j] - shift;
+            s1 += d;
+            s2 += d * d;
+        }
+        mag = s2;
+        since = 0;
+    };
+    double sum = 0;                    // the rolling sum of the mean
+    const int head = std::min(n, cnt);
+    for (int i = 0; i < head; ++i) {
+        if constexpr (withMean) {
+            sum += v[i];
+            mean[i] = sum / (i + 1);
+        }
         const double d = v[i] - shift;
         s1 += d;
         s2 += d * d;
-        if (i >= n) {
-            const double e = v[i - n] - shift;
-            s1 -= e;
-            s2 -= e * e;
+        mag += d * d;
+        const int k = i + 1;
+        double m = s2 - s1 * s1 / k;
+        if (m < kLoss * mag) {
+            anchor(i, k);
+            m = s2 - s1 * s1 / k;
         }
-        const int k = std::min(i + 1, n);
-        const double var = k > 1 ? (s2 - s1 * s1 / k) / (k - 1) : 0.0;
-        o[i] = var > 0 ? std::sqrt(var) : 0.0;
+        o[i] = std::sqrt(k > 1 && m > 0 ? m / (k - 1) : 0.0);
     }
-    windowValidity(x, n, false, out);
+    const double invN = 1.0 / n, invN1 = n > 1 ? 1.0 / (n - 1) : 0.0;
+    // One bar: the window moves on by one.
+    auto step = [&](int i) {
+        if constexpr (withMean) {
+            sum += v[i] - v[i - n];
+            mean[i] = sum * invN;
+        }
+        const double d = v[i] - shift, e = v[i - n] - shift;
+        const double dd = d * d, ee = e * e;
+        s1 += d - e;
+        s2 += dd - ee;
+        mag += dd + ee;
+        double m = s2 - s1 * s1 * invN;
+        if (m < kLoss * mag || ++since >= period) {
+            anchor(i, n);
+            m = s2 - s1 * s1 * invN;
+        }
+        o[i] = std::sqrt(m > 0 ? m * invN1 : 0.0);
+    };
+    // Two bars at a time: the second bar's sums add both changes to the sums
+    // before the pair, so each running sum waits for one addition per two
+    // bars. Where the pair needs an anchor, it goes bar by bar.
+    int i = head;
+    for (; i + 1 < cnt; i += 2) {
+        const double d0 = v[i] - shift, e0 = v[i - n] - shift;
+        const double d1 = v[i + 1] - shift, e1 = v[i + 1 - n] - shift;
+        const double x0 = d0 - e0, x1 = d1 - e1;
+        const double dd0 = d0 * d0, ee0 = e0 * e0, dd1 = d1 * d1, ee1 = e1 * e1;
+        const double q0 = dd0 - ee0, q1 = dd1 - ee1;
+        const double s1a = s1 + x0, s2a = s2 + q0;
+        const double s1b = s1 + (x0 + x1), s2b = s2 + (q0 + q1);
+        const double magb = mag + ((dd0 + ee0) + (dd1 + ee1));
+        const double m0 = s2a - s1a * s1a * invN, m1 = s2b - s1b * s1b * invN;
+        if (m0 < kLoss * magb || m1 < kLoss * magb || since + 2 >= period) {
+            step(i);
+            step(i + 1);
+            continue;
+        }
+        s1 = s1b;
+        s2 = s2b;
+        mag = magb;
+        since += 2;
+        // The pair's roots together (one instruction where the target has it).
+        o[i] = std::sqrt(m0 > 0 ? m0 * invN1 : 0.0);
+        o[i + 1] = std::sqrt(m1 > 0 ? m1 * invN1 : 0.0);
+        if constexpr (withMean) {
+            const double y0 = v[i] - v[i - n], y1 = v[i + 1] - v[i + 1 - n];
+            mean[i] = (sum + y0) * invN;
+            sum += y0 + y1;
+            mean[i + 1] = sum * invN;
+        }
+    }
+    for (; i < cnt; ++i) step(i);
+}
+
+} // namespace
+
+void STD(const TSeries& x, int n, TSeries& out)
+{
+    out.resize(x.size());
+    rollingDeviation<false>(x, std::max(n, 1), nullptr, out.v.data());
+    windowValidity(x, std::max(n, 1), false, out);
+}
+
+void MASTD(const TSeries& x, int n, TSeries& mean, TSeries& sd)
+{
+    if (n < 1) {
+        MA(x, n, mean);
+        STD(x, n, sd);
+        return;
+    }
+    mean.resize(x.size());
+    sd.resize(x.size());
+    rollingDeviation<true>(x, n, mean.v.data(), sd.v.data());
+    windowValidity(x, n, true, mean);
+    windowValidity(x, n, false, sd);
 }
 
 void AVEDEV(const TSeries& x, int n, TSeries& out)

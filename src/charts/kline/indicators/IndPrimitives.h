@@ -49,6 +49,9 @@ void REF(const TSeries& x, int n, TSeries& out);
 // Sample deviation over min(i + 1, n) values; 0 for a single value. Never
 // negative under the root (shifted sums, clamped at 0).
 void STD(const TSeries& x, int n, TSeries& out);
+// MA and STD of one window length in one pass (the same values as each
+// gives, up to the rounding of the rolling sums).
+void MASTD(const TSeries& x, int n, TSeries& mean, TSeries& sd);
 // Mean absolute deviation from the window's mean; 0 and not valid before
 // the window is full.
 void AVEDEV(const TSeries& x, int n, TSeries& out);

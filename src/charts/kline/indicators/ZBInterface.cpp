@@ -284,6 +284,20 @@ TValidState TZBInterface::mGetIndValsEx(const TIndicator* ind, int period, const
                                         const TKLineInfo* bars2, int count2, bool lastOnly,
                                         TIndResult& result, const std::array<int, kIndFormulaParams>* params)
 {
+    return compute(ind, period, bars, count, nullptr, bars2, count2, lastOnly, result, params);
+}
+
+TValidState TZBInterface::mGetIndValsEx(const TIndicator* ind, int period, const TBarColumns& columns,
+                                        const TKLineInfo* bars2, int count2, bool lastOnly,
+                                        TIndResult& result, const std::array<int, kIndFormulaParams>* params)
+{
+    return compute(ind, period, columns.bars, columns.count, &columns, bars2, count2, lastOnly, result, params);
+}
+
+TValidState TZBInterface::compute(const TIndicator* ind, int period, const TKLineInfo* bars, int count,
+                                  const TBarColumns* columns, const TKLineInfo* bars2, int count2, bool lastOnly,
+                                  TIndResult& result, const std::array<int, kIndFormulaParams>* params)
+{
     const indformula::Entry* f = ind ? indformula::find(ind->mstrIndName) : nullptr;
     TValidState refused = !f ? indNoIndError : !ind->mAllowsPeriod(period) ? indOutCirError : indRight;
     for (int k = 0; refused == indRight && k < kIndFormulaParams && k < ind->mbyVarCount; ++k) {
@@ -326,6 +340,7 @@ TValidState TZBInterface::mGetIndValsEx(const TIndicator* ind, int period, const
 
     ctx.bars = bars;
     ctx.n = n;
+    ctx.columns = columns;
     ctx.bars2 = bars2;
     ctx.n2 = miDataCnt2;
     ctx.scratch = &maMidData;

@@ -32,6 +32,22 @@ struct TIndResult {
     void clear();
 };
 
+// The fields of a bar history as the formulas read them: open, high, low,
+// close and volume in double precision, all valid. Taking them out of the bar
+// records costs a pass over the whole history, so a caller that computes
+// several indicators over one history builds this once (after each change of
+// the history) and hands it to every computation.
+struct TBarColumns {
+    enum Field { fOpen, fHigh, fLow, fClose, fVolume };
+    const TKLineInfo* bars = nullptr;
+    int count = 0;
+    std::array<ind::TSeries, 5> fields;
+
+    void assign(const TKLineInfo* ABars, int ACount);
+    // Only the last bar read again (it moved; the others are as assigned).
+    void updateLast();
+};
+
 class TZBInterface {
 public:
     TZBInterface() = default;
@@ -70,6 +86,10 @@ public:
     TValidState mGetIndValsEx(const TIndicator* ind, int period, const TKLineInfo* bars, int count,
                               const TKLineInfo* bars2, int count2, bool lastOnly, TIndResult& result,
                               const std::array<int, kIndFormulaParams>* params = nullptr);
+    // The same over a history taken apart beforehand (columns.bars, columns.count).
+    TValidState mGetIndValsEx(const TIndicator* ind, int period, const TBarColumns& columns,
+                              const TKLineInfo* bars2, int count2, bool lastOnly, TIndResult& result,
+                              const std::array<int, kIndFormulaParams>* params = nullptr);
     TValidState mGetIndValsEx(const QString& name, int period, const std::vector<TKLineInfo>& bars,
                               TIndResult& result,
                               const std::vector<TKLineInfo>& bars2 = {});
@@ -87,4 +107,8 @@ public:
 private:
     std::vector<std::unique_ptr<TIndicator>> FList;
     std::deque<ind::TSeries> maMidData;           // scratch, grows as needed
+
+    TValidState compute(const TIndicator* ind, int period, const TKLineInfo* bars, int count,
+                        const TBarColumns* columns, const TKLineInfo* bars2, int count2, bool lastOnly,
+                        TIndResult& result, const std::array<int, kIndFormulaParams>* params);
 };
