@@ -223,7 +223,7 @@ TEST(StockInfoTabs, TabsByKindMarketAndPage)
     EXPECT_EQ(IndexTable(other.c).size(), 12);
 }
 
-TEST(StockInfoButtons, WatchMemberCostAndAlertLimit)
+TEST(StockInfoButtons, WatchMemberCostAndGroupsHolding)
 {
     Sec s;
     TZXMember m = NewWatchMember(s.c, 20251212);
