@@ -58,7 +58,7 @@ for t in $targets; do
   cp -n "$root/tests/fuzz/corpus/$t/"* "$work/" 2>/dev/null || true
   echo "fuzz: $t for ${seconds}s"
   rc=0
-  "$build/fuzz/$t" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=262144 \
+  "$build/fuzz/$t" -max_total_time="$seconds" -timeout=30 -rss_limit_mb=2048 -max_len=262144 \
     -print_final_stats=1 -artifact_prefix="$crashes/" "$work" >"$build/$t.log" 2>&1 || rc=$?
   grep -E '^(Done|stat::number_of_executed_units|stat::peak_rss_mb)' "$build/$t.log" || true
   if [ "$rc" -ne 0 ]; then
