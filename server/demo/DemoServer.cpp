@@ -15,8 +15,7 @@
 namespace demo {
 
 namespace {
-// Requests are built in an 8192-byte buffer; anything far larger is garbage.
-constexpr uint32_t kMaxRequestBody = 64 * 1024;
+constexpr uint32_t kMaxRequestBody = Session::kMaxRequestBody;
 // At most one whole request is taken from a socket beyond what is served.
 constexpr qint64 kReadChunk = kMaxRequestBody + wire::kHeadSize;
 // A client that does not read its answers is not pushed more than this.

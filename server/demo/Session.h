@@ -39,6 +39,9 @@ public:
     static constexpr int kBarsPerPacket = 800;
     static constexpr int kTicksPerPacket = 2000;
     static constexpr int kMaxSubscriptions = 64;
+    // Requests are built in an 8192-byte buffer; a client announcing a body
+    // far larger than that is dropped.
+    static constexpr uint32_t kMaxRequestBody = 64 * 1024;
 
 private:
     // A pushed answer: one per command and request context (expand field),

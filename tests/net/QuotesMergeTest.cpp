@@ -3,6 +3,7 @@
 // of tags, request ids and positions, the live bar and the user data files.
 #include "model/KLineBuild.h"
 #include "net/DataService.h"
+#include "support/SampleRecords.h"
 
 #include <QCoreApplication>
 #include <QDate>
@@ -62,28 +63,12 @@ constexpr uint32_t kDate = 20261214;   // a Monday
 
 TCODE_RECORD code(const char* c, TCommodityType t, uint32_t lastClose)
 {
-    TCODE_RECORD r;
-    r.m_code = c;
-    r.m_name = QByteArray("N") + c;
-    r.m_type = uint8_t(t);
-    r.m_prec = 2;
-    r.m_volUnit = 100;
-    r.m_floatShares = 1000000;
-    r.m_totalShares = 2000000;
-    r.m_lastClose = lastClose;
-    return r;
+    return harness::sampleCode(c, t, lastClose);
 }
 
 TExcInfo exchange(int i, uint16_t prefix)
 {
-    TExcInfo e;
-    e.miExc = i;
-    e.mwPrefix = prefix;
-    e.mwMarketAttr = kMarketAttrVol | kMarketAttrAmt;
-    e.mbyDynaBSNum = 5;
-    e.mpTradeTime = {TTradeTime{{TTimeFrag{930, 1130}, TTimeFrag{1300, 1500}}}};
-    e.mcDate = kDate;
-    return e;
+    return harness::sampleExchange(i, prefix, kDate);
 }
 
 // Wire seconds of a China clock time on day d.

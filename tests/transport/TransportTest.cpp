@@ -18,8 +18,10 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <thread>
@@ -33,6 +35,33 @@ using namespace std::chrono_literals;
 int msSince(Clock::time_point start)
 {
     return int(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count());
+}
+
+// The sockets of this machine connected or connecting to a loopback port, as
+// the kernel lists them: their state (1 established, 2 connect sent) and the
+// bytes they received that their owner has not read yet.
+struct TTcpEntry {
+    int state;
+    long unread;
+};
+std::vector<TTcpEntry> socketsTo(quint16 port)
+{
+    std::vector<TTcpEntry> out;
+    std::ifstream in("/proc/net/tcp");
+    std::string line;
+    std::getline(in, line);   // column titles
+    while (std::getline(in, line)) {
+        const QList<QByteArray> cols = QByteArray::fromStdString(line).simplified().split(' ');
+        if (cols.size() < 5) continue;
+        const QList<QByteArray> remote = cols[2].split(':');
+        if (remote.size() != 2 || remote[1].toUInt(nullptr, 16) != port) continue;
+        out.push_back({cols[3].toInt(nullptr, 16), cols[4].split(':').value(1).toLong(nullptr, 16)});
+    }
+    return out;
+}
+int countIn(const std::vector<TTcpEntry>& sockets, int state)
+{
+    return int(std::count_if(sockets.begin(), sockets.end(), [state](const TTcpEntry& e) { return e.state == state; }));
 }
 
 void putLE(QByteArray& out, uint64_t value, int bytes)
@@ -230,6 +259,7 @@ public:
     }
     bool stalled() const { return mStalled; }
     TSERVADDR addr() const { return mServer.addr(); }
+    quint16 port() const { return mServer.port(); }
 
 private:
     TLoopbackServer mServer;
@@ -556,7 +586,16 @@ TEST_F(Transport, EventsWithoutReceiverAreDropped)
     delete gone;   // the registration must not outlive the object
     const QByteArray dropped = message(33009, 1, pattern(4, 13));
     ASSERT_TRUE(server.send(dropped));
-    pump(300);
+    // The transport has read the message off its socket (and so handed it
+    // on while no receiver was registered).
+    ASSERT_TRUE(server.delivered());
+    ASSERT_TRUE(waitFor([&] {
+        const std::vector<TTcpEntry> sockets = socketsTo(server.port());
+        return countIn(sockets, 1) > 0 && std::all_of(sockets.begin(), sockets.end(), [](const TTcpEntry& e) {
+                   return e.state != 1 || e.unread == 0;
+               });
+    }));
+    pump(20);
     TNetBinding::setReceiver(&mSink);
     const QByteArray kept = message(33009, 2, pattern(4, 14));
     ASSERT_TRUE(server.send(kept));
@@ -631,8 +670,13 @@ TEST_F(TransportLibrary, StopDuringConnectIsPromptAndSilent)
     if (!stalled.stalled())
         GTEST_SKIP() << "could not make a loopback connect stall";
     std::vector<uint8_t> addrs = block({stalled.addr()}, 30);
+    const int connecting = countIn(socketsTo(stalled.port()), 2);
     ASSERT_EQ(mInitNet(addrs.data(), &rawCallback), 0);
-    std::this_thread::sleep_for(100ms);
+    // The transport's own connect is under way.
+    const auto sent = Clock::now();
+    while (countIn(socketsTo(stalled.port()), 2) <= connecting && msSince(sent) < 5000)
+        std::this_thread::sleep_for(1ms);
+    ASSERT_GT(countIn(socketsTo(stalled.port()), 2), connecting);
     ASSERT_EQ(gRawEvents.load(), 0);   // still connecting
     const auto start = Clock::now();
     mInitNet(nullptr, nullptr);

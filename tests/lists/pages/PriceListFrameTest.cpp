@@ -182,7 +182,8 @@ TEST_F(PriceListPage, ScrollingAsksANewWindowAndDropsStaleAnswers)
     ASSERT_NE(frame->mwReqID, stale);
     const int n = std::min<int>(int(od->members.size()), 2 * kCapa);
     ASSERT_TRUE(rowsFilled(1, n));
-    QTest::qWait(200);   // the stale answer has long arrived
+    // Answers come back in the order of their requests over the one
+    // connection: with the new set's rows in, the stale answer was handled.
     EXPECT_EQ(frame->RowCount(), int(od->members.size()) + 1);
     for (int r = 1; r <= n; ++r)
         ASSERT_EQ(frame->RowObject(r)->mstrFullCode(), fullCode(od->members[size_t(r - 1)])) << "row " << r;
@@ -632,11 +633,11 @@ TEST_F(PriceListPage, GrabShowsFlashAndSelectionColours)
     EXPECT_EQ(img.pixelColor(frame->CellRect(name, other).topLeft() + QPoint(1, 1)).rgb() & 0xFFFFFF, 0u);
 
     // One step later the flash is at half light, then gone.
-    QTest::qWait(plpage::kFlashTimerMs + 150);
-    if (frame->Lights().Level(price, row) == plpage::TFlashLevel::Half) {
-        const QImage half = frame->Grid()->grab().toImage();
-        EXPECT_EQ(half.pixelColor(flash.topLeft() + QPoint(1, 1)).rgb() & 0xFFFFFF, 0x404040u);
-    }
+    ASSERT_TRUE(waitFor([&] { return frame->Lights().Level(price, row) != plpage::TFlashLevel::High; }, 3000));
+    ASSERT_EQ(frame->Lights().Level(price, row), plpage::TFlashLevel::Half);
+    const QImage half = frame->Grid()->grab().toImage();
+    EXPECT_EQ(half.pixelColor(flash.topLeft() + QPoint(1, 1)).rgb() & 0xFFFFFF, 0x404040u);
+    ASSERT_TRUE(waitFor([&] { return frame->Lights().Level(price, row) == plpage::TFlashLevel::None; }, 3000));
 }
 
 // The sort column is marked in its header (arrow, orange underline), never by
