@@ -2,6 +2,7 @@
 // on their securities' quotes, as every alert answer runs it. The prices
 // swing across the thresholds so that conditions fire and notices merge.
 #include "net/DataService.h"
+#include "support/SampleRecords.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
@@ -9,17 +10,6 @@
 #include <benchmark/benchmark.h>
 
 namespace {
-
-TExcInfo exchange()
-{
-    TExcInfo e;
-    e.miExc = 0;
-    e.mwPrefix = wire::kPrefixSH;
-    e.mwMarketAttr = kMarketAttrVol | kMarketAttrAmt;
-    e.mbyDynaBSNum = 5;
-    e.mpTradeTime = {TTradeTime{{{930, 1130}, {1300, 1500}}}};
-    return e;
-}
 
 // Argument 1: the prices swing across every threshold each round (120
 // notices); 0: a steady quote, the usual round, where nothing fires.
@@ -33,7 +23,7 @@ void BM_CheckThirtyAlerts(benchmark::State& state)
     QTemporaryDir dir;
     TDataService ds(dir.path(), QStringLiteral("/nonexistent/libNetDLL.so"));
     TSecurityRegistry& reg = ds.mRegistry();
-    reg.mLoadMarketBase({exchange()});
+    reg.mLoadMarketBase({harness::sampleExchange(0, wire::kPrefixSH, 0)});
     QList<TCODE_RECORD> table;
     for (int i = 0; i < 30; ++i) {
         TCODE_RECORD r;

@@ -4,6 +4,7 @@
 // each price takes a random step of a few ticks (new highs and lows), volume
 // and amount grow, so the texts are new and their glyphs drawn (goal: 2 ms
 // for a push applied and repainted). Has its own application object (offscreen).
+#include "support/SampleRecords.h"
 #include "lists/pages/PriceListFrame.h"
 #include "model/Commodity.h"
 #include "net/DataService.h"
@@ -34,18 +35,6 @@ QApplication& app()
     return instance;
 }
 
-TExcInfo exchange()
-{
-    TExcInfo e;
-    e.miExc = 0;
-    e.mwPrefix = wire::kPrefixSH;
-    e.mwMarketAttr = kMarketAttrVol | kMarketAttrAmt;
-    e.mbyDynaBSNum = 5;
-    e.mpTradeTime = {TTradeTime{{{930, 1130}, {1300, 1500}}}};
-    e.mcDate = 20261214;
-    return e;
-}
-
 // The usual stock columns: row number, name, code and the quote fields.
 QList<TField> columns()
 {
@@ -71,7 +60,7 @@ struct Setup {
     {
         app();
         ds = std::make_unique<TDataService>(dir.path(), QStringLiteral("/nonexistent/libNetDLL.so"));
-        ds->mRegistry().mLoadMarketBase({exchange()});
+        ds->mRegistry().mLoadMarketBase({harness::sampleExchange(0, wire::kPrefixSH, 20261214)});
         QList<TCODE_RECORD> table;
         for (int i = 0; i < kSecurities; ++i) {
             TCODE_RECORD r;
