@@ -4,10 +4,10 @@
 // each price takes a random step of a few ticks (new highs and lows), volume
 // and amount grow, so the texts are new and their glyphs drawn (goal: 2 ms
 // for a push applied and repainted). Has its own application object (offscreen).
-#include "support/SampleRecords.h"
 #include "lists/pages/PriceListFrame.h"
 #include "model/Commodity.h"
 #include "net/DataService.h"
+#include "support/SampleRecords.h"
 
 #include <QApplication>
 #include <QPixmap>
