@@ -429,9 +429,11 @@ TEST(CacheFileBytes, Finance)
     ASSERT_EQ(fin.records.size(), 1u);
     const TBASIC_FINANCE& r = fin.records[0];
     EXPECT_EQ(cache::financeFullCode(r), QStringLiteral("SZ000001"));
-    EXPECT_EQ(r.m_tPubTime, 20250101u);
-    EXPECT_EQ(r.m_tRepTime, 20241231u);
-    EXPECT_EQ(r.m_tFloatTime, 20250102u);
+    // The record is packed: its fields are compared as copies, never bound
+    // to references at unaligned addresses.
+    EXPECT_EQ(uint32_t(r.m_tPubTime), 20250101u);
+    EXPECT_EQ(uint32_t(r.m_tRepTime), 20241231u);
+    EXPECT_EQ(uint32_t(r.m_tFloatTime), 20250102u);
     EXPECT_FLOAT_EQ(r.m_fEarnPS, 0.5f);           // offset 46
     EXPECT_FLOAT_EQ(r.m_fAssetPS, 1.5f);
     EXPECT_FLOAT_EQ(r.m_fAsset, 11.5f);
