@@ -50,6 +50,9 @@ enum TDataStatus : int {
     dsClearedByDisconnect = 0x2FFF,
 };
 
+// Outcome of adding a security to a watch-list group.
+enum class TZXAddResult { Added, AlreadyHeld, Full, NoGroup };
+
 class TDataService : public QObject {
     Q_OBJECT
 public:
@@ -252,6 +255,16 @@ public:
     void mDelZXGNode(bool bCloud, int iID, const QString& strCode);
     void mDelZXG(int iIdx);
     void mAskUploadZX(uint8_t byGroup);
+    // The one path every page, menu and dialog uses to change membership:
+    // each changed cloud group is uploaded when logged in. A cloud group never
+    // grows past what one upload carries (the refusal is shown as a hint), so
+    // the next download cannot drop members silently.
+    TZXAddResult mAddToZXGroup(int iID, const TZXMember& zxm);
+    // Removes the code from every group (or only the group iOnlyID); returns
+    // the ids of the groups that held it.
+    QList<int> mRemoveFromZXGroups(const QString& strCode, int iOnlyID = -1);
+    // Renames a group; a cloud group is uploaded with its new name.
+    bool mRenameZXG(int iID, const QString& strName);
     void mLoadCtlg();                            // from CFG/catalog.dat
     void mSaveCtlgToXML();
     void mAskUploadCtlg(uint8_t byGroup);
@@ -318,6 +331,8 @@ private:
     void mergeDownloadedCtlg(const wire::DownloadGroupAnswer& a, uint8_t asked);
     void addZXGroup(TCusPlank g, bool front);
     QList<wire::WatchMember> uploadMembers(const TCusPlank& g) const;
+    void uploadIfCloud(int idx);
+    void saveZXGs();
     wire::GroupRequest groupRequest(uint8_t byGroup) const;
 
     void onConnected(const TSERVADDR& addr);

@@ -8,12 +8,15 @@
 #include <QDomDocument>
 #include <QDomElement>
 
+#include <algorithm>
+
 namespace {
 
 const char kDefaultGroupName[] = "我的自选";
 const char kNumberedGroupName[] = "自选";
 const char kHintTitle[] = "提示";
 const char kUploadCutHint[] = "系统最多只能将%1支自选股同步到云端，多余的自选股将不被同步。";
+const char kCloudGroupFullHint[] = "云端自选组合“%1”最多只能保存%2支股票，请先删除部分自选股再添加。";
 
 using cfgxml::childElements;
 
@@ -190,6 +193,71 @@ void TDataService::mDelZXGNode(bool bCloud, int iID, const QString& strCode)
     g.mMembers.removeIf([&](const TZXMember& m) { return m.mstrCode == strCode; });
     g.mUnknownMembers.removeIf([&](const TZXMember& m) { return m.mstrCode == strCode; });
     mSetZXG(idx);
+}
+
+static bool cloudGroupFull(const TCusPlank& g)
+{
+    return g.mbCloud && g.mMembers.size() + g.mUnknownMembers.size() >= wire::kMaxUploadMembers;
+}
+
+// Membership changes are written at once, so that a crash loses none of them.
+void TDataService::saveZXGs()
+{
+    if (!FDocs->mSaveCustomXML()) qWarning("watch lists: custom.xml could not be written");
+}
+
+void TDataService::uploadIfCloud(int idx)
+{
+    if (idx < 0 || idx >= FZXGList.size() || !FZXGList[idx].mbCloud) return;
+    if (FStatus & dsLoggedIn) mAskUploadZX(FZXGList[idx].mbyGroup);
+}
+
+TZXAddResult TDataService::mAddToZXGroup(int iID, const TZXMember& zxm)
+{
+    const int idx = mFindZXG(iID);
+    if (idx < 0 || zxm.mstrCode.isEmpty()) return TZXAddResult::NoGroup;
+    const TCusPlank& g = FZXGList[idx];
+    for (const QList<TZXMember>* list : {&g.mMembers, &g.mUnknownMembers})
+        for (const TZXMember& m : *list)
+            if (m.mstrCode == zxm.mstrCode) return TZXAddResult::AlreadyHeld;
+    if (cloudGroupFull(g)) {
+        if (FHintBox)
+            FHintBox(QString::fromUtf8(kHintTitle),
+                     QString::fromUtf8(kCloudGroupFullHint).arg(g.mstrName).arg(wire::kMaxUploadMembers));
+        return TZXAddResult::Full;
+    }
+    mAddZXGNode(g.mbCloud, iID, zxm);
+    saveZXGs();
+    uploadIfCloud(idx);
+    return TZXAddResult::Added;
+}
+
+QList<int> TDataService::mRemoveFromZXGroups(const QString& strCode, int iOnlyID)
+{
+    QList<int> changed;
+    for (const TCusPlank& g : std::as_const(FZXGList)) {
+        if (iOnlyID >= 0 && g.miID != iOnlyID) continue;
+        const auto holds = [&](const QList<TZXMember>& l) {
+            return std::any_of(l.begin(), l.end(), [&](const TZXMember& m) { return m.mstrCode == strCode; });
+        };
+        if (holds(g.mMembers) || holds(g.mUnknownMembers)) changed.append(g.miID);
+    }
+    for (int id : std::as_const(changed)) mDelZXGNode(false, id, strCode);
+    if (!changed.isEmpty()) saveZXGs();
+    for (int id : std::as_const(changed)) uploadIfCloud(mFindZXG(id));
+    return changed;
+}
+
+bool TDataService::mRenameZXG(int iID, const QString& strName)
+{
+    const int idx = mFindZXG(iID);
+    if (idx < 0 || strName.isEmpty()) return false;
+    if (FZXGList[idx].mstrName == strName) return true;
+    FZXGList[idx].mstrName = strName;
+    mSetZXG(idx);
+    saveZXGs();
+    uploadIfCloud(idx);
+    return true;
 }
 
 void TDataService::mDelZXG(int iIdx)

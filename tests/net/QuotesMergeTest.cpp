@@ -634,6 +634,45 @@ TEST_F(QuotesMerge, UploadingMoreThan42MembersShowsTheHintOnce)
     EXPECT_EQ(hints.size(), 1);
 }
 
+TEST_F(QuotesMerge, MembershipChangesNeverGrowACloudGroupPastOneUploadOrLeaveACopyBehind)
+{
+    ds->mLoadZXGs();
+    TCusPlank& cloud = ds->FZXGs()[0];
+    cloud.mbCloud = true;
+    for (int i = 0; i < 41; ++i) cloud.mMembers.append(TZXMember{QStringLiteral("SH6%1").arg(i, 5, 10, QLatin1Char('0'))});
+    cloud.mUnknownMembers.append(TZXMember{QStringLiteral("NY000777")});
+    const int cloudId = cloud.miID, localId = ds->FZXGs()[1].miID;
+    QStringList hints;
+    ds->mSetHintBox([&](const QString&, const QString& text) { hints.append(text); });
+
+    // Unknown members count: 41 + 1 is already what one upload carries.
+    EXPECT_EQ(ds->mAddToZXGroup(cloudId, TZXMember{QStringLiteral("SZ000001")}), TZXAddResult::Full);
+    ASSERT_EQ(hints.size(), 1);
+    EXPECT_TRUE(hints[0].contains(QStringLiteral("42"))) << hints[0].toStdString();
+    EXPECT_EQ(ds->FZXGs()[0].mMembers.size(), 41);
+    // A local group has no such limit; a second add of the same code is a no-op.
+    EXPECT_EQ(ds->mAddToZXGroup(localId, TZXMember{QStringLiteral("SZ000001")}), TZXAddResult::Added);
+    EXPECT_EQ(ds->mAddToZXGroup(localId, TZXMember{QStringLiteral("SZ000001")}), TZXAddResult::AlreadyHeld);
+    EXPECT_EQ(ds->mAddToZXGroup(cloudId, TZXMember{QStringLiteral("NY000777")}), TZXAddResult::AlreadyHeld);
+    EXPECT_EQ(ds->mAddToZXGroup(-5, TZXMember{QStringLiteral("SZ000001")}), TZXAddResult::NoGroup);
+
+    // Removing reaches every group, unknown members included; one group only when asked.
+    ds->mAddToZXGroup(ds->FZXGs()[2].miID, TZXMember{QStringLiteral("SZ000001")});
+    EXPECT_EQ(ds->mRemoveFromZXGroups(QStringLiteral("SZ000001"), localId), QList<int>{localId});
+    EXPECT_EQ(ds->mRemoveFromZXGroups(QStringLiteral("SZ000001")), QList<int>{ds->FZXGs()[2].miID});
+    EXPECT_EQ(ds->mRemoveFromZXGroups(QStringLiteral("NY000777")), QList<int>{cloudId});
+    EXPECT_TRUE(ds->FZXGs()[0].mUnknownMembers.isEmpty());
+    EXPECT_EQ(ds->mAddToZXGroup(cloudId, TZXMember{QStringLiteral("SZ000001")}), TZXAddResult::Added);
+
+    // A rename is kept in custom.xml.
+    EXPECT_TRUE(ds->mRenameZXG(cloudId, QStringLiteral("长线")));
+    ds->setDisplay(nullptr);
+    ds = std::make_unique<TDataService>(dir.path(), QStringLiteral("/nonexistent/libNetDLL.so"));
+    ds->mLoadZXGs();
+    EXPECT_EQ(ds->FZXGs()[0].mstrName, QStringLiteral("长线"));
+    EXPECT_EQ(ds->FZXGs()[0].mMembers.size(), 42);
+}
+
 TEST_F(QuotesMerge, CatalogAndAlertsSurviveARestartIncludingAGuestsOrderTexts)
 {
     ds->mLoadCtlg();
