@@ -59,9 +59,16 @@ void TQxCMGraphic::mDraw(QPainter& g, bool bClear)
         };
         g.setPen(TColorToQColor(r.mRec.mclDown));
         int lastY = 0;
+        bool up = false;
         for (int b = s; b <= t; ++b) {
             if (r.mRec.mpaCB[size_t(b)] <= 1e-6) continue;
-            if (b == c + 1) g.setPen(TColorToQColor(r.mRec.mclUp));
+            // Buckets above the close's are in profit: the colour changes at
+            // the first one drawn, whether or not the bucket right above the
+            // close holds anything.
+            if (!up && b > c) {
+                g.setPen(TColorToQColor(r.mRec.mclUp));
+                up = true;
+            }
             if (std::abs(y(b) - lastY) > 1) {
                 line(b);
                 lastY = y(b);
