@@ -3,6 +3,7 @@
 // move of the K-line view), the statistics and one comparison over 10,000
 // bars, and the panel's redraw after a pushed quote for the shown security. Has its
 // own main() for the application object.
+#include "GuiBenchMain.h"
 #include "charts/kline/ChipDistribution.h"
 #include "charts/kline/IntervalStats.h"
 #include "model/Commodity.h"
@@ -114,12 +115,4 @@ BENCHMARK(BM_PanelRedrawAfterQuote)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+VELMORA_GUI_BENCHMARK_MAIN(QApplication)

@@ -5,6 +5,7 @@
 // push: the last bar moves, so the view takes the bars again, recomputes
 // the indicators and redraws, as a quote push makes it do.
 // Has its own main() for the application object.
+#include "GuiBenchMain.h"
 #include "BenchBars.h"
 #include "charts/kline/indicators/ZBInterface.h"
 #include "charts/kline/view/KLineGraphicsFrame.h"
@@ -136,12 +137,4 @@ BENCHMARK(BM_KChartPushLastBar)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+VELMORA_GUI_BENCHMARK_MAIN(QApplication)

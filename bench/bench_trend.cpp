@@ -1,5 +1,6 @@
 // Trend chart drawing at 1920x1080: a full redraw for one and eight days
 // with three overlays, and the update after one new minute.
+#include "GuiBenchMain.h"
 #include "charts/trend/TrendGraphics.h"
 #include "model/Commodity.h"
 
@@ -120,12 +121,4 @@ BENCHMARK(BM_TrendMinuteUpdateWhole)->Arg(1)->Arg(8)->Unit(benchmark::kMilliseco
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+VELMORA_GUI_BENCHMARK_MAIN(QGuiApplication)

@@ -66,11 +66,6 @@ QString pathCI(const QString& root, const QStringList& parts)
     return p;
 }
 
-QString prefixOfMarket(int market, const QHash<int, QString>& map)
-{
-    return map.value(market);
-}
-
 // A Wine registry string: "\\" "\"" "\n" "\t" "\r" "\0" and "\xHHHH".
 QString unescapeReg(QStringView s)
 {
@@ -185,7 +180,7 @@ QStringList readBlockNewCodes(const QByteArray& bytes)
         if (hash >= 0) {
             bool ok = false;
             const int market = line.left(hash).trimmed().toInt(&ok);
-            code = (ok ? prefixOfMarket(market, kMarkets) : QString()) + line.mid(hash + 1).trimmed();
+            code = (ok ? kMarkets.value(market) : QString()) + line.mid(hash + 1).trimmed();
         } else if (line.startsWith(u'0')) {
             code = QStringLiteral("SZ") + line.mid(1);
         } else if (line.startsWith(u'1')) {
@@ -237,7 +232,7 @@ QStringList readStockwayCodes(const QByteArray& bytes)
             const qsizetype dot = entry.indexOf(u'.');
             if (dot <= 0) continue;
             const int market = entry.left(dot).trimmed().toInt(&ok);
-            const QString code = ((ok ? prefixOfMarket(market, kMarkets) : QString()) + entry.mid(dot + 1).trimmed()).toUpper();
+            const QString code = ((ok ? kMarkets.value(market) : QString()) + entry.mid(dot + 1).trimmed()).toUpper();
             if (plainCode(code)) codes.append(code);
             if (codes.size() >= kMaxCodesPerList) return codes;
         }
