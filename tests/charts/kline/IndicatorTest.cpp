@@ -162,6 +162,41 @@ TEST(IndPrimitives, ValidityFollowsTheInputs)
     EXPECT_EQ(out.ok, (std::vector<uint8_t>{1, 1, 0, 1, 1}));
 }
 
+// The one-pass kernels give exactly what the step-by-step primitives give.
+TEST(IndPrimitives, FusedKernelsMatchTheirStepByStepForm)
+{
+    for (int cnt : {1, 2, 5, 1001}) {
+        TSeries x;
+        for (int i = 0; i < cnt; ++i) x.v.push_back(3000 + ((i * 7919) % 1009) * 0.37 - (i % 13) * 3.5);
+        x.ok.assign(x.v.size(), 1);
+        TSeries a, b, c, fused;
+        ind::EMA(x, 12, a);
+        ind::EMA(a, 12, b);
+        ind::EMA(b, 12, c);
+        ind::EMA3(x, 12, fused);
+        EXPECT_EQ(fused.v, c.v) << cnt;
+        EXPECT_EQ(fused.ok, c.ok) << cnt;
+
+        TSeries mean, sd;
+        ind::MASTD(x, 20, mean, sd);
+        const size_t len = static_cast<size_t>(cnt);
+        std::vector<float> mid(len), up(len), down(len);
+        std::vector<uint8_t> ok(len, 7);
+        ASSERT_TRUE(ind::BANDS(x, 20, 2, mid.data(), up.data(), down.data(), ok.data()));
+        for (int i = 0; i < cnt; ++i) {
+            EXPECT_EQ(mid[size_t(i)], float(mean.v[size_t(i)])) << i;
+            EXPECT_EQ(up[size_t(i)], float(mean.v[size_t(i)] + 2 * sd.v[size_t(i)])) << i;
+            EXPECT_EQ(down[size_t(i)], float(mean.v[size_t(i)] - 2 * sd.v[size_t(i)])) << i;
+            EXPECT_EQ(ok[size_t(i)], mean.ok[size_t(i)] & sd.ok[size_t(i)]) << i;
+        }
+    }
+    // An input with a gap goes the step-by-step way.
+    const TSeries gap = series({1, 3, 2}, {1, 0, 1});
+    float f[3];
+    uint8_t ok[3];
+    EXPECT_FALSE(ind::BANDS(gap, 2, 2, f, f, f, ok));
+}
+
 // Monotonic-queue extremes against a brute-force scan on a zigzag series.
 TEST(IndPrimitives, WindowExtremesMatchBruteForce)
 {

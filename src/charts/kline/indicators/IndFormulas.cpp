@@ -109,6 +109,7 @@ TSeries& constant(Ctx& c, double v)
     }
 WRAP1(MA)
 WRAP1(EMA)
+WRAP1(EMA3)
 WRAP1(SUM)
 WRAP1(COUNT)
 WRAP1(HHV)
@@ -260,6 +261,14 @@ void fRSI(Ctx& c)
 
 void fBOLL(Ctx& c)
 {
+    TIndResult& out = *c.out;
+    for (int k = 0; k < 3; ++k) out.maRetType[size_t(k)] = kIndValArray;
+    if (ind::BANDS(field(c, fC), c.P[0], c.P[1], out.maRetVal[0].data(), out.maRetVal[1].data(),
+                   out.maRetVal[2].data(), out.maRetBool[0].data())) {
+        std::memcpy(out.maRetBool[1].data(), out.maRetBool[0].data(), size_t(c.n));
+        std::memcpy(out.maRetBool[2].data(), out.maRetBool[0].data(), size_t(c.n));
+        return;
+    }
     TSeries& mid = c.tmp();
     TSeries& sd = c.tmp();
     ind::MASTD(field(c, fC), c.P[0], mid, sd);
@@ -488,16 +497,26 @@ void fDMA(Ctx& c)
 void fTRIX(Ctx& c)
 {
     const int n = c.P[0];
-    const TSeries& tr = EMA(c, EMA(c, EMA(c, field(c, fC), n), n), n);
-    // Against the previous value (the first bar against itself).
-    const TSeries& trix = map(c, [t = in(tr)](size_t i, bool& ok) {
-        const size_t j = i > 0 ? i - 1 : 0;
-        const double prev = t.v[j];
-        const bool zero = isZero(prev);
-        ok = t.ok[i] & t.ok[j] & !zero;
-        const double q = (t.v[i] - prev) / (zero ? 1.0 : prev) * 100;
-        return zero ? 0.0 : q;
-    });
+    const TSeries& tr = EMA3(c, field(c, fC), n);
+    // Against the previous value (the first bar against itself): one loop
+    // without a branch on the bar, so that it runs two bars at a time.
+    TSeries& trix = c.tmp();
+    const double* __restrict t = tr.v.data();
+    const uint8_t* __restrict tok = tr.ok.data();
+    double* __restrict v = trix.v.data();
+    uint8_t* __restrict ok = trix.ok.data();
+    const int cnt = c.n;
+    if (cnt > 0) {
+        v[0] = 0;
+        ok[0] = tok[0] & !isZero(t[0]);
+    }
+    for (int i = 1; i < cnt; ++i) {
+        const double prev = t[i - 1];
+        const bool zero = std::fabs(prev) <= 1e-9;
+        const double q = (t[i] - prev) / (zero ? 1.0 : prev) * 100;
+        v[i] = zero ? 0.0 : q;
+    }
+    for (int i = 1; i < cnt; ++i) ok[i] = tok[i] & tok[i - 1] & !(std::fabs(t[i - 1]) <= 1e-9);
     put(c, 0, trix);
     put(c, 1, MA(c, trix, c.P[1]));
 }

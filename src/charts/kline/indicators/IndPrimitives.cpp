@@ -134,7 +134,45 @@ void recurrence(const double* x, int cnt, double a, double b, double* o)
     for (; i < cnt; ++i) o[i] = y = a * y + b * x[i];
 }
 
+// recurrence applied three times (each stage on the one before), in one pass:
+// the stages' chains run side by side instead of one after another. The same
+// blocks and the same arithmetic as three calls, so the same values.
+void recurrence3(const double* x, int cnt, double a, double b, double* o)
+{
+    if (cnt <= 0) return;
+    double y1 = x[0], y2 = y1, y3 = y1;
+    o[0] = y3;
+    const double a2 = a * a, a3 = a2 * a, a4 = a3 * a;
+    auto block = [&](double& y, const double* in, double* out) {
+        const double t0 = b * in[0], t1 = b * in[1], t2 = b * in[2], t3 = b * in[3];
+        out[0] = a * y + t0;
+        out[1] = a2 * y + (a * t0 + t1);
+        out[2] = a3 * y + (a2 * t0 + a * t1 + t2);
+        y = out[3] = a4 * y + (a3 * t0 + a2 * t1 + a * t2 + t3);
+    };
+    int i = 1;
+    for (; i + 3 < cnt; i += 4) {
+        double p[4], q[4];
+        block(y1, x + i, p);
+        block(y2, p, q);
+        block(y3, q, o + i);
+    }
+    for (; i < cnt; ++i) {
+        y1 = a * y1 + b * x[i];
+        y2 = a * y2 + b * y1;
+        o[i] = y3 = a * y3 + b * y2;
+    }
+}
+
 }  // namespace
+
+void EMA3(const TSeries& x, int n, TSeries& out)
+{
+    out.resize(x.size());
+    if (n < 1) n = 1;
+    recurrence3(x.v.data(), x.size(), double(n - 1) / (n + 1), 2.0 / (n + 1), out.v.data());
+    out.ok = x.ok;
+}
 
 void SMA(const TSeries& x, int n, int m, TSeries& out)
 {
@@ -208,10 +246,11 @@ void REF(const TSeries& x, int n, TSeries& out)
 
 namespace {
 
-// The sample deviation of STD and, with mean, the rolling mean of MA, in one
-// pass (n >= 1; both outputs sized).
-template <bool withMean>
-void rollingDeviation(const TSeries& x, int n, double* mean, double* o)
+// The sample deviation of STD and, with withMean, the rolling mean of MA, in
+// one pass (n >= 1): put(i, mean, deviation) for every bar, the mean 0
+// without withMean.
+template <bool withMean, class Sink>
+void rollingDeviation(const TSeries& x, int n, Sink&& put)
 {
     const int cnt = x.size();
     // Rolling sums of the values less an anchor (a value of the window), so
@@ -241,9 +280,10 @@ void rollingDeviation(const TSeries& x, int n, double* mean, double* o)
     double sum = 0;                    // the rolling sum of the mean
     const int head = std::min(n, cnt);
     for (int i = 0; i < head; ++i) {
+        double mi = 0;
         if constexpr (withMean) {
             sum += v[i];
-            mean[i] = sum / (i + 1);
+            mi = sum / (i + 1);
         }
         const double d = v[i] - shift;
         s1 += d;
@@ -255,14 +295,15 @@ void rollingDeviation(const TSeries& x, int n, double* mean, double* o)
             anchor(i, k);
             m = s2 - s1 * s1 / k;
         }
-        o[i] = std::sqrt(k > 1 && m > 0 ? m / (k - 1) : 0.0);
+        put(i, mi, std::sqrt(k > 1 && m > 0 ? m / (k - 1) : 0.0));
     }
     const double invN = 1.0 / n, invN1 = n > 1 ? 1.0 / (n - 1) : 0.0;
     // One bar: the window moves on by one.
     auto step = [&](int i) {
+        double mi = 0;
         if constexpr (withMean) {
             sum += v[i] - v[i - n];
-            mean[i] = sum * invN;
+            mi = sum * invN;
         }
         const double d = v[i] - shift, e = v[i - n] - shift;
         const double dd = d * d, ee = e * e;
@@ -274,7 +315,7 @@ void rollingDeviation(const TSeries& x, int n, double* mean, double* o)
             anchor(i, n);
             m = s2 - s1 * s1 * invN;
         }
-        o[i] = std::sqrt(m > 0 ? m * invN1 : 0.0);
+        put(i, mi, std::sqrt(m > 0 ? m * invN1 : 0.0));
     };
     // Two bars at a time: the second bar's sums add both changes to the sums
     // before the pair, so each running sum waits for one addition per two
@@ -300,14 +341,17 @@ void rollingDeviation(const TSeries& x, int n, double* mean, double* o)
         mag = magb;
         since += 2;
         // The pair's roots together (one instruction where the target has it).
-        o[i] = std::sqrt(m0 > 0 ? m0 * invN1 : 0.0);
-        o[i + 1] = std::sqrt(m1 > 0 ? m1 * invN1 : 0.0);
+        const double r0 = std::sqrt(m0 > 0 ? m0 * invN1 : 0.0);
+        const double r1 = std::sqrt(m1 > 0 ? m1 * invN1 : 0.0);
+        double mean0 = 0, mean1 = 0;
         if constexpr (withMean) {
             const double y0 = v[i] - v[i - n], y1 = v[i + 1] - v[i + 1 - n];
-            mean[i] = (sum + y0) * invN;
+            mean0 = (sum + y0) * invN;
             sum += y0 + y1;
-            mean[i + 1] = sum * invN;
+            mean1 = sum * invN;
         }
+        put(i, mean0, r0);
+        put(i + 1, mean1, r1);
     }
     for (; i < cnt; ++i) step(i);
 }
@@ -317,7 +361,8 @@ void rollingDeviation(const TSeries& x, int n, double* mean, double* o)
 void STD(const TSeries& x, int n, TSeries& out)
 {
     out.resize(x.size());
-    rollingDeviation<false>(x, std::max(n, 1), nullptr, out.v.data());
+    double* o = out.v.data();
+    rollingDeviation<false>(x, std::max(n, 1), [o](int i, double, double sd) { o[i] = sd; });
     windowValidity(x, std::max(n, 1), false, out);
 }
 
@@ -330,9 +375,29 @@ void MASTD(const TSeries& x, int n, TSeries& mean, TSeries& sd)
     }
     mean.resize(x.size());
     sd.resize(x.size());
-    rollingDeviation<true>(x, n, mean.v.data(), sd.v.data());
+    double* __restrict m = mean.v.data();
+    double* __restrict d = sd.v.data();
+    rollingDeviation<true>(x, n, [m, d](int i, double a, double b) {
+        m[i] = a;
+        d[i] = b;
+    });
     windowValidity(x, n, true, mean);
     windowValidity(x, n, false, sd);
+}
+
+bool BANDS(const TSeries& x, int n, double w, float* mid, float* up, float* down, uint8_t* ok)
+{
+    if (n < 1 || !allValid(x)) return false;
+    rollingDeviation<true>(x, n, [=](int i, double m, double sd) {
+        mid[i] = float(m);
+        up[i] = float(m + w * sd);
+        down[i] = float(m + -1.0 * w * sd);
+    });
+    const int cnt = x.size();
+    const int first = std::clamp(n - 1, 0, cnt);
+    std::memset(ok, 0, size_t(first));
+    std::memset(ok + first, 1, size_t(cnt - first));
+    return true;
 }
 
 void AVEDEV(const TSeries& x, int n, TSeries& out)

@@ -36,6 +36,8 @@ void MA(const TSeries& x, int n, TSeries& out);
 void SMA(const TSeries& x, int n, int m, TSeries& out);
 // Y[-1] = X[0]; Y[i] = (2 X[i] + (n - 1) Y[i-1]) / (n + 1).
 void EMA(const TSeries& x, int n, TSeries& out);
+// EMA(EMA(EMA(x, n), n), n), the same values in one pass.
+void EMA3(const TSeries& x, int n, TSeries& out);
 // Rolling sum of the last n values; n < 1 sums from the first bar.
 void SUM(const TSeries& x, int n, TSeries& out);
 // Number of non-zero values among the last n; n < 1 from the first bar.
@@ -52,6 +54,11 @@ void STD(const TSeries& x, int n, TSeries& out);
 // MA and STD of one window length in one pass (the same values as each
 // gives, up to the rounding of the rolling sums).
 void MASTD(const TSeries& x, int n, TSeries& mean, TSeries& sd);
+// Bollinger lines straight into single-precision outputs: MASTD's mean, and
+// mean +/- w deviations, with one validity for all three (a full window).
+// Only for an input valid throughout (returns false otherwise, writing
+// nothing).
+bool BANDS(const TSeries& x, int n, double w, float* mid, float* up, float* down, uint8_t* ok);
 // Mean absolute deviation from the window's mean; 0 and not valid before
 // the window is full.
 void AVEDEV(const TSeries& x, int n, TSeries& out);
