@@ -177,9 +177,11 @@ void TPriceListFrame::mSetGridCols()
     for (int c = 0; c < mCols.size(); ++c) mColSetWidths[c] = mCols[c].miWidth;
     mHeaders.resize(mCols.size());
     mColFonts.resize(mCols.size());
+    mColGlyphs.resize(mCols.size());
     mTextImages.clear();   // drawn texts are keyed by column: the fonts may have moved
     for (int c = 0; c < mCols.size(); ++c) {
         mColFonts[c] = styledFont(mCols[c].mstrFontName, mCols[c].miFontSize, mCols[c].mFontStyles);
+        mColGlyphs[c] = TPlainGlyphs::forFont(mColFonts[c]);
         mSetColHeader(c);
     }
     FExistsBaseCapitalField = HasPECaption(mCols);

@@ -15,6 +15,7 @@
 
 #include "lists/FieldCells.h"
 #include "lists/pages/PriceListLogic.h"
+#include "lists/pages/PlainGlyphs.h"
 #include "shell/frames/QxBaseFrame.h"
 
 #include <QFont>
@@ -272,6 +273,7 @@ private:
 
     QVector<TFieldHeader> mHeaders;
     QVector<QFont> mColFonts;
+    QVector<std::shared_ptr<TPlainGlyphs>> mColGlyphs;   // per column, from mColFonts
     QFont mHeaderFont;
     QHash<QString, QPixmap> mIcons;
     QHash<QString, QImage> mTextImages;

@@ -200,6 +200,8 @@ void TPriceListFrame::paintGrid(QPainter& p, const QRect& AExposed)
             // The distribution counts are for the bar that draws the cell:
             // never shown as text.
             if (cell.mstrText.isEmpty() || id == fidZDFB) continue;
+            if (cell.mImage.isNull() && s.col < mColGlyphs.size())
+                cell.mImage = mColGlyphs[s.col]->image(cell.mstrText, cell.miRgb);
             if (cell.mImage.isNull()) cell.mImage = textImage(cell.mstrText, mColFonts[s.col], s.col, cell.miRgb);
             if (cell.mImage.width() + kCellGap > s.w && s.col != miSizingCol && s.col < mColSetWidths.size() &&
                 cell.mImage.width() + kCellGap <= kMaxGrowth * mColSetWidths[s.col]) {
