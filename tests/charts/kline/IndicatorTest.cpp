@@ -177,16 +177,25 @@ TEST(IndPrimitives, FusedKernelsMatchTheirStepByStepForm)
         EXPECT_EQ(fused.v, c.v) << cnt;
         EXPECT_EQ(fused.ok, c.ok) << cnt;
 
-        TSeries mean, sd;
+        TSeries mean, sd, ma, std;
         ind::MASTD(x, 20, mean, sd);
+        ind::MA(x, 20, ma);
+        ind::STD(x, 20, std);
+        for (int i = 0; i < cnt; ++i) {
+            EXPECT_NEAR(mean.v[size_t(i)], ma.v[size_t(i)], 1e-9) << i;
+            EXPECT_EQ(sd.v[size_t(i)], std.v[size_t(i)]) << i;
+        }
+        EXPECT_EQ(mean.ok, ma.ok);
         const size_t len = static_cast<size_t>(cnt);
         std::vector<float> mid(len), up(len), down(len);
         std::vector<uint8_t> ok(len, 7);
         ASSERT_TRUE(ind::BANDS(x, 20, 2, mid.data(), up.data(), down.data(), ok.data()));
         for (int i = 0; i < cnt; ++i) {
             EXPECT_EQ(mid[size_t(i)], float(mean.v[size_t(i)])) << i;
-            EXPECT_EQ(up[size_t(i)], float(mean.v[size_t(i)] + 2 * sd.v[size_t(i)])) << i;
-            EXPECT_EQ(down[size_t(i)], float(mean.v[size_t(i)] - 2 * sd.v[size_t(i)])) << i;
+            // The bands within a few units in the last place of a float.
+            const double up2 = mean.v[size_t(i)] + 2 * sd.v[size_t(i)], down2 = mean.v[size_t(i)] - 2 * sd.v[size_t(i)];
+            EXPECT_NEAR(up[size_t(i)], up2, 4e-7 * std::fabs(up2)) << i;
+            EXPECT_NEAR(down[size_t(i)], down2, 4e-7 * std::fabs(down2)) << i;
             EXPECT_EQ(ok[size_t(i)], mean.ok[size_t(i)] & sd.ok[size_t(i)]) << i;
         }
     }

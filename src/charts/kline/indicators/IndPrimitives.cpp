@@ -4,6 +4,10 @@
 #include <cmath>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace ind {
 
 void TSeries::fill(int n, double x)
@@ -248,8 +252,8 @@ namespace {
 
 // The sample deviation of STD and, with withMean, the rolling mean of MA, in
 // one pass (n >= 1): put(i, mean, deviation) for every bar, the mean 0
-// without withMean.
-template <bool withMean, class Sink>
+// without withMean; without root the variance instead of the deviation.
+template <bool withMean, class Sink, bool root = true>
 void rollingDeviation(const TSeries& x, int n, Sink&& put)
 {
     const int cnt = x.size();
@@ -277,14 +281,8 @@ void rollingDeviation(const TSeries& x, int n, Sink&& put)
         mag = s2;
         since = 0;
     };
-    double sum = 0;                    // the rolling sum of the mean
     const int head = std::min(n, cnt);
     for (int i = 0; i < head; ++i) {
-        double mi = 0;
-        if constexpr (withMean) {
-            sum += v[i];
-            mi = sum / (i + 1);
-        }
         const double d = v[i] - shift;
         s1 += d;
         s2 += d * d;
@@ -295,16 +293,14 @@ void rollingDeviation(const TSeries& x, int n, Sink&& put)
             anchor(i, k);
             m = s2 - s1 * s1 / k;
         }
-        put(i, mi, std::sqrt(k > 1 && m > 0 ? m / (k - 1) : 0.0));
+        // The shifted sums hold the mean too (exact again at each anchor).
+        const double mi = withMean ? shift + s1 / k : 0.0;
+        const double var = k > 1 && m > 0 ? m / (k - 1) : 0.0;
+        put(i, mi, root ? std::sqrt(var) : var);
     }
     const double invN = 1.0 / n, invN1 = n > 1 ? 1.0 / (n - 1) : 0.0;
     // One bar: the window moves on by one.
     auto step = [&](int i) {
-        double mi = 0;
-        if constexpr (withMean) {
-            sum += v[i] - v[i - n];
-            mi = sum * invN;
-        }
         const double d = v[i] - shift, e = v[i - n] - shift;
         const double dd = d * d, ee = e * e;
         s1 += d - e;
@@ -315,13 +311,45 @@ void rollingDeviation(const TSeries& x, int n, Sink&& put)
             anchor(i, n);
             m = s2 - s1 * s1 * invN;
         }
-        put(i, mi, std::sqrt(m > 0 ? m * invN1 : 0.0));
+        double mi = 0;
+        if constexpr (withMean) mi = shift + s1 * invN;
+        const double var = m > 0 ? m * invN1 : 0.0;
+        put(i, mi, root ? std::sqrt(var) : var);
     };
     // Two bars at a time: the second bar's sums add both changes to the sums
     // before the pair, so each running sum waits for one addition per two
     // bars. Where the pair needs an anchor, it goes bar by bar.
     int i = head;
     for (; i + 1 < cnt; i += 2) {
+#if defined(__SSE2__)
+        // The same arithmetic as below, two lanes at a time (lane 1 adds
+        // lane 0's change to its own, as the scalar form does).
+        const __m128d zero = _mm_setzero_pd(), sh = _mm_set1_pd(shift);
+        const __m128d d = _mm_sub_pd(_mm_loadu_pd(v + i), sh), e = _mm_sub_pd(_mm_loadu_pd(v + i - n), sh);
+        const __m128d x = _mm_sub_pd(d, e);
+        const __m128d dd = _mm_mul_pd(d, d), ee = _mm_mul_pd(e, e);
+        const __m128d q = _mm_sub_pd(dd, ee);
+        const __m128d sa = _mm_add_pd(_mm_set1_pd(s1), _mm_add_pd(x, _mm_unpacklo_pd(zero, x)));
+        const __m128d sb = _mm_add_pd(_mm_set1_pd(s2), _mm_add_pd(q, _mm_unpacklo_pd(zero, q)));
+        const __m128d g = _mm_add_pd(dd, ee);
+        const double magb = mag + (_mm_cvtsd_f64(g) + _mm_cvtsd_f64(_mm_unpackhi_pd(g, g)));
+        const __m128d m = _mm_sub_pd(sb, _mm_mul_pd(_mm_mul_pd(sa, sa), _mm_set1_pd(invN)));
+        if (_mm_movemask_pd(_mm_cmplt_pd(m, _mm_set1_pd(kLoss * magb))) || since + 2 >= period) {
+            step(i);
+            step(i + 1);
+            continue;
+        }
+        s1 = _mm_cvtsd_f64(_mm_unpackhi_pd(sa, sa));
+        s2 = _mm_cvtsd_f64(_mm_unpackhi_pd(sb, sb));
+        mag = magb;
+        since += 2;
+        __m128d r = _mm_mul_pd(_mm_max_pd(m, zero), _mm_set1_pd(invN1));
+        if constexpr (root) r = _mm_sqrt_pd(r);
+        __m128d mean = zero;
+        if constexpr (withMean) mean = _mm_add_pd(sh, _mm_mul_pd(sa, _mm_set1_pd(invN)));
+        put(i, _mm_cvtsd_f64(mean), _mm_cvtsd_f64(r));
+        put(i + 1, _mm_cvtsd_f64(_mm_unpackhi_pd(mean, mean)), _mm_cvtsd_f64(_mm_unpackhi_pd(r, r)));
+#else
         const double d0 = v[i] - shift, e0 = v[i - n] - shift;
         const double d1 = v[i + 1] - shift, e1 = v[i + 1 - n] - shift;
         const double x0 = d0 - e0, x1 = d1 - e1;
@@ -341,17 +369,20 @@ void rollingDeviation(const TSeries& x, int n, Sink&& put)
         mag = magb;
         since += 2;
         // The pair's roots together (one instruction where the target has it).
-        const double r0 = std::sqrt(m0 > 0 ? m0 * invN1 : 0.0);
-        const double r1 = std::sqrt(m1 > 0 ? m1 * invN1 : 0.0);
+        double r0 = m0 > 0 ? m0 * invN1 : 0.0;
+        double r1 = m1 > 0 ? m1 * invN1 : 0.0;
+        if constexpr (root) {
+            r0 = std::sqrt(r0);
+            r1 = std::sqrt(r1);
+        }
         double mean0 = 0, mean1 = 0;
         if constexpr (withMean) {
-            const double y0 = v[i] - v[i - n], y1 = v[i + 1] - v[i + 1 - n];
-            mean0 = (sum + y0) * invN;
-            sum += y0 + y1;
-            mean1 = sum * invN;
+            mean0 = shift + s1a * invN;
+            mean1 = shift + s1b * invN;
         }
         put(i, mean0, r0);
         put(i + 1, mean1, r1);
+#endif
     }
     for (; i < cnt; ++i) step(i);
 }
@@ -388,12 +419,20 @@ void MASTD(const TSeries& x, int n, TSeries& mean, TSeries& sd)
 bool BANDS(const TSeries& x, int n, double w, float* mid, float* up, float* down, uint8_t* ok)
 {
     if (n < 1 || !allValid(x)) return false;
-    rollingDeviation<true>(x, n, [=](int i, double m, double sd) {
+    // The variances go to up first; their roots are taken afterwards in
+    // single precision, four at a time (the lines are single precision).
+    auto keep = [=](int i, double m, double var) {
         mid[i] = float(m);
-        up[i] = float(m + w * sd);
-        down[i] = float(m + -1.0 * w * sd);
-    });
+        up[i] = float(var);
+    };
+    rollingDeviation<true, decltype(keep)&, false>(x, n, keep);
     const int cnt = x.size();
+    const float wf = float(w);
+    for (int i = 0; i < cnt; ++i) {
+        const float d = wf * std::sqrt(up[i]);
+        up[i] = mid[i] + d;
+        down[i] = mid[i] - d;
+    }
     const int first = std::clamp(n - 1, 0, cnt);
     std::memset(ok, 0, size_t(first));
     std::memset(ok + first, 1, size_t(cnt - first));

@@ -55,7 +55,8 @@ void STD(const TSeries& x, int n, TSeries& out);
 // gives, up to the rounding of the rolling sums).
 void MASTD(const TSeries& x, int n, TSeries& mean, TSeries& sd);
 // Bollinger lines straight into single-precision outputs: MASTD's mean, and
-// mean +/- w deviations, with one validity for all three (a full window).
+// mean +/- w deviations (the deviation taken in single precision), with one
+// validity for all three (a full window).
 // Only for an input valid throughout (returns false otherwise, writing
 // nothing).
 bool BANDS(const TSeries& x, int n, double w, float* mid, float* up, float* down, uint8_t* ok);
