@@ -171,10 +171,12 @@ TSeries& rsv(Ctx& c, const TSeries& C, const TSeries& H, const TSeries& L, int n
 {
     const TSeries& hh = HHV(c, H, n);
     const TSeries& ll = LLV(c, L, n);
-    return map(c, [&](size_t i, bool& ok) {
-        const double r = hh.v[i] - ll.v[i];
-        ok = hh.ok[i] && ll.ok[i] && C.ok[i] && !isZero(r);
-        return isZero(r) ? 0.0 : (C.v[i] - ll.v[i]) / r * 100;
+    return map(c, [h = in(hh), l = in(ll), x = in(C)](size_t i, bool& ok) {
+        const double r = h.v[i] - l.v[i];
+        const bool zero = isZero(r);
+        ok = h.ok[i] & l.ok[i] & x.ok[i] & !zero;
+        const double q = (x.v[i] - l.v[i]) / (zero ? 1.0 : r) * 100;
+        return zero ? 0.0 : q;
     });
 }
 
@@ -219,9 +221,9 @@ void kd(Ctx& c, bool withJ)
     put(c, 0, K);
     put(c, 1, D);
     if (withJ)
-        putMap(c, 2, [&](size_t i, bool& ok) {
-            ok = K.ok[i] && D.ok[i];
-            return 3 * K.v[i] - 2 * D.v[i];
+        putMap(c, 2, [k = in(K), d = in(D)](size_t i, bool& ok) {
+            ok = k.ok[i] & d.ok[i];
+            return 3 * k.v[i] - 2 * d.v[i];
         });
 }
 void fKDJ(Ctx& c) { kd(c, true); }
