@@ -265,8 +265,9 @@ void fBOLL(Ctx& c)
 {
     TIndResult& out = *c.out;
     for (int k = 0; k < 3; ++k) out.maRetType[size_t(k)] = kIndValArray;
+    // The bars' own fields are valid throughout.
     if (ind::BANDS(field(c, fC), c.P[0], c.P[1], out.maRetVal[0].data(), out.maRetVal[1].data(),
-                   out.maRetVal[2].data(), out.maRetBool[0].data())) {
+                   out.maRetVal[2].data(), out.maRetBool[0].data(), true)) {
         std::memcpy(out.maRetBool[1].data(), out.maRetBool[0].data(), size_t(c.n));
         std::memcpy(out.maRetBool[2].data(), out.maRetBool[0].data(), size_t(c.n));
         return;

@@ -416,9 +416,9 @@ void MASTD(const TSeries& x, int n, TSeries& mean, TSeries& sd)
     windowValidity(x, n, false, sd);
 }
 
-bool BANDS(const TSeries& x, int n, double w, float* mid, float* up, float* down, uint8_t* ok)
+bool BANDS(const TSeries& x, int n, double w, float* mid, float* up, float* down, uint8_t* ok, bool knownValid)
 {
-    if (n < 1 || !allValid(x)) return false;
+    if (n < 1 || (!knownValid && !allValid(x))) return false;
     // The variances go to up first; their roots are taken afterwards in
     // single precision, four at a time (the lines are single precision).
     auto keep = [=](int i, double m, double var) {

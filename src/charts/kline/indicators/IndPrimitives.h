@@ -58,8 +58,9 @@ void MASTD(const TSeries& x, int n, TSeries& mean, TSeries& sd);
 // mean +/- w deviations (the deviation taken in single precision), with one
 // validity for all three (a full window).
 // Only for an input valid throughout (returns false otherwise, writing
-// nothing).
-bool BANDS(const TSeries& x, int n, double w, float* mid, float* up, float* down, uint8_t* ok);
+// nothing); knownValid skips the check for an input that is by making.
+bool BANDS(const TSeries& x, int n, double w, float* mid, float* up, float* down, uint8_t* ok,
+           bool knownValid = false);
 // Mean absolute deviation from the window's mean; 0 and not valid before
 // the window is full.
 void AVEDEV(const TSeries& x, int n, TSeries& out);
