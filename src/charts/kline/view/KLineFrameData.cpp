@@ -139,6 +139,11 @@ void TKLineGraphicsFrame::mDispKLineInfo(TCommodity* ACommodity, TKLineReqTpye A
         mRedrawAll(true);
         return;
     }
+    // Comparison bars of the statistics window; the view's own bars stay.
+    if (AReturnType == krtBlock && ACommodity != mCommodity) {
+        mBlockAnswered(ACommodity);
+        return;
+    }
     if (ACommodity != mCommodity) return;
     const int before = int(mCQKLDataAry.size());
     mRecalcBars();
@@ -148,7 +153,6 @@ void TKLineGraphicsFrame::mDispKLineInfo(TCommodity* ACommodity, TKLineReqTpye A
     s.firstDrawn = mGeometry.miFirstBar;
     s.visibleBars = miVisibleBars;
     s.crosshair = mGeometry.miBarIndex >= 0;
-    s.lastBlock = AReturnType == krtBlock && miBlockAskCount > 0 && --miBlockAskCount == 0;
     const kline::TKLineAnswerAction a = kline::onAnswer(AReturnType, s);
     if (AReturnType == krtMove) mbWaitOlder = false;
     if (AReturnType == krtZoom) mbWaitZoom = false;
