@@ -861,8 +861,9 @@ void forgetBars(TCommodity* c, int P)
 
 TEST_F(KLinePage, InterStatisticsAsksTheComparisonBarsAndOpensWithThem)
 {
-    // A stock holding 900 one-minute bars; its industry plate holds the newest
-    // 40 of them, its market index none (its answer comes in two packets).
+    // A stock holding 900 one-minute bars; its market index holds the newest
+    // 40 of them, its industry plate none. The index is asked first; the
+    // plate's answer comes in two packets.
     const QByteArray code = freshStock();
     TCommodity* c = term->comm(code.constData());
     ASSERT_NE(c, nullptr);
@@ -875,20 +876,20 @@ TEST_F(KLinePage, InterStatisticsAsksTheComparisonBarsAndOpensWithThem)
     forgetBars(plate, 0);
     term->ds.mAskKLineInfo(c->mstrFullCode(), 0, 0, krtBlock, -900, -1);
     ASSERT_TRUE(waitFor([&] { return c->mpKLineArys[0].size() >= 900; }, 10000));
-    term->ds.mAskKLineInfo(plate->mstrFullCode(), 0, 0, krtBlock, -40, -1);
-    ASSERT_TRUE(waitFor([&] { return plate->mpKLineArys[0].size() == 40; }, 10000));
+    term->ds.mAskKLineInfo(index->mstrFullCode(), 0, 0, krtBlock, -40, -1);
+    ASSERT_TRUE(waitFor([&] { return index->mpKLineArys[0].size() == 40; }, 10000));
 
     TKLineGraphicsFrame* v = open(code.constData(), 0);
     ASSERT_NE(v, nullptr);
     ASSERT_EQ(v->mKLineType, 0);
     const int mainBars = int(c->mpKLineArys[0].size());
-    ASSERT_GT(v->mGeometry.miDrawnBars, 50) << "the first drawn bars lie before the plate's newest 40";
+    ASSERT_GT(v->mGeometry.miDrawnBars, 50) << "the first drawn bars lie before the index's newest 40";
     QList<bool> hook;
     v->mActiveMouseHook = [&](bool on) { hook.append(on); };
-    int indexBarsAtShow = -1;
+    int plateBarsAtShow = -1;
     ShowSpy spy;
     spy.onShow = [&](QObject* o) {
-        if (qobject_cast<TInterStatisticsForm*>(o)) indexBarsAtShow = int(index->mpKLineArys[0].size());
+        if (qobject_cast<TInterStatisticsForm*>(o)) plateBarsAtShow = int(plate->mpKLineArys[0].size());
     };
     qApp->installEventFilter(&spy);
 
@@ -899,8 +900,8 @@ TEST_F(KLinePage, InterStatisticsAsksTheComparisonBarsAndOpensWithThem)
     EXPECT_EQ(v->miBlockAskCount, 2);
     EXPECT_EQ(hook, QList<bool>{false});
     ASSERT_TRUE(waitFor([&] { return form->isVisible(); }, 10000));
-    EXPECT_EQ(indexBarsAtShow, mainBars) << "shown before the last packet of the index's answer";
-    EXPECT_EQ(int(plate->mpKLineArys[0].size()), mainBars) << "the plate's older bars were asked";
+    EXPECT_EQ(plateBarsAtShow, mainBars) << "shown before the last packet of the plate's answer";
+    EXPECT_EQ(int(index->mpKLineArys[0].size()), mainBars) << "the index's older bars were asked";
     EXPECT_EQ(form->windowTitle(), QStringLiteral("区间统计"));
 
     // The changes against the server's own bars over the selected times.
