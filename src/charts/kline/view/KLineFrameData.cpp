@@ -133,14 +133,17 @@ void TKLineGraphicsFrame::mDispKLineInfo(TCommodity* ACommodity, TKLineReqTpye A
     int overlay = -1;
     for (int i = 0; i < 4; ++i)
         if (mOverlyCommodities[size_t(i)] == ACommodity && ACommodity != mCommodity) overlay = i;
+    // Comparison bars of the statistics window (the view's own bars stay);
+    // a comparison security may be an overlay as well.
+    const bool comparison = AReturnType == krtBlock && ACommodity != mCommodity;
     if (overlay >= 0) {
         mOverlyCQKLDataAry[size_t(overlay)] = kline::adjustedBars(*ACommodity, mKLineType, mCQTag);
         viewData();
         mRedrawAll(true);
+        if (comparison) mBlockAnswered(ACommodity);
         return;
     }
-    // Comparison bars of the statistics window; the view's own bars stay.
-    if (AReturnType == krtBlock && ACommodity != mCommodity) {
+    if (comparison) {
         mBlockAnswered(ACommodity);
         return;
     }
