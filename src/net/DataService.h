@@ -217,6 +217,9 @@ public:
     // krtDynaAdd (a bar appended), krtDynaOver (last bar overwritten) or
     // krtBlock (no change).
     TKLineReqTpye mUpdateLastKLine(TCommodity* comm, int P);
+    // While a K-line answer is being shown (mDispKLineInfo): whether more
+    // packets of the same answer follow.
+    bool mKLineMorePackets() const { return FKLineMorePackets; }
     // Open/close split of a futures trade: returns the trade kind.
     static int mCalcTradeType(bool AIsIner, int64_t AVol, int64_t AOpenInterest, int64_t APreInterest,
                               int64_t& AOpen, int64_t& AEven);
@@ -389,6 +392,7 @@ private:
     QStringList FDynaCodeList;
     uint8_t FTag = 0;
     uint32_t FIndexQuoteTime = 0;
+    bool FKLineMorePackets = false;   // the K-line answer being shown is not its last packet
     QStringList FAskCodes;             // append-only, positions never move
     QHash<QString, int> FAskCodeIdx;
     int FAskCodeNext = 0;              // next position recycled when full

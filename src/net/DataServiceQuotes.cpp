@@ -792,6 +792,13 @@ void TDataService::onKLine(const wire::Message& m)
     if (!c || A >= kKLinePeriods) return;
     if (a5 >= 10 && A != c->mKLineType) return;
 
+    // Views learn from mKLineMorePackets whether this is the answer's last packet.
+    struct MoreReset {
+        bool& f;
+        ~MoreReset() { f = false; }
+    } moreReset{FKLineMorePackets};
+    FKLineMorePackets = wire::morePacketsFollow(m.head);
+
     wire::KLineAnswer a;
     const bool ok = wire::readKLine(m, a);
     const int B = ok ? int(a.period) : std::min(A, kline::kPeriodDay);

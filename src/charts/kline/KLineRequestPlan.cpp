@@ -176,4 +176,18 @@ TKLinePlan planZoom(const TCommodity& main, const QList<TCommodity*>& overlays, 
     return planZoom(seriesState(main, period), states(overlays, period), period, visibleBars);
 }
 
+bool blockNeedsBars(const TKLineSeriesState& main, const TKLineSeriesState& comparison)
+{
+    return !comparison.complete && comparison.bars < main.bars;
+}
+
+TKLineRequest planBlock(const TKLineSeriesState& main, const TKLineSeriesState& comparison, int period)
+{
+    // Anchored at the oldest held bar: the bars before the newest are held
+    // already and would never fill the gap.
+    if (comparison.bars > 0)
+        return req(comparison.code, period, krtBlock, comparison.bars - main.bars, anchorOf(comparison.firstTime));
+    return req(comparison.code, period, krtBlock, -main.bars, kAnchorNewest);
+}
+
 }  // namespace kline

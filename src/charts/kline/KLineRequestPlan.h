@@ -75,6 +75,14 @@ TKLinePlan planOverlayAdded(const TCommodity& main, const TCommodity& overlay, i
 TKLinePlan planScroll(const TCommodity& main, const QList<TCommodity*>& overlays, int period, int firstDrawn);
 TKLinePlan planZoom(const TCommodity& main, const QList<TCommodity*>& overlays, int period, int visibleBars);
 
+// The interval statistics' comparison securities (market index, industry
+// plate). One needs bars when its request is not finished (older bars may
+// exist) and it holds fewer bars of the period than the security. Its
+// request (kind krtBlock) asks the missing bars before its oldest held bar,
+// or the security's bar count before the newest when it holds none.
+bool blockNeedsBars(const TKLineSeriesState& main, const TKLineSeriesState& comparison);
+TKLineRequest planBlock(const TKLineSeriesState& main, const TKLineSeriesState& comparison, int period);
+
 // What the view does with an answer of a kind.
 struct TKLineAnswerAction {
     int firstDrawn = 0;                // new first drawn index

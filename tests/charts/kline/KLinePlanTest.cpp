@@ -113,6 +113,22 @@ TEST(KLinePlan, OverlayAdded)
     EXPECT_EQ(p.requests[1], (TKLineRequest{"SZ000001", kPeriod1Min, krtOverly, kAskAllAfter, anchorOf(45100)}));
 }
 
+TEST(KLinePlan, ComparisonBlocksAskTheMissingOlderBars)
+{
+    const TKLineSeriesState main = state("SH600000", 300);
+    // Enough bars, or no older ones exist: nothing to ask.
+    EXPECT_FALSE(blockNeedsBars(main, state("SH000001", 300)));
+    EXPECT_FALSE(blockNeedsBars(main, state("SH000001", 40, true)));
+    // Fewer bars: the missing ones before its oldest bar (not before the
+    // newest, which are held already and would never fill).
+    const TKLineSeriesState idx = state("SH000001", 100);
+    ASSERT_TRUE(blockNeedsBars(main, idx));
+    EXPECT_EQ(planBlock(main, idx, kPeriodDay), (TKLineRequest{"SH000001", kPeriodDay, krtBlock, -200, anchorOf(45000)}));
+    // None: the security's bar count before the newest.
+    EXPECT_EQ(planBlock(main, state("B$BK1001", 0), kPeriod5Min),
+              (TKLineRequest{"B$BK1001", kPeriod5Min, krtBlock, -300, kAnchorNewest}));
+}
+
 TEST(KLinePlan, ScrollAndZoom)
 {
     const TKLineSeriesState main = state("SH600000", 300);

@@ -133,10 +133,18 @@ void TKLineGraphicsFrame::mDispKLineInfo(TCommodity* ACommodity, TKLineReqTpye A
     int overlay = -1;
     for (int i = 0; i < 4; ++i)
         if (mOverlyCommodities[size_t(i)] == ACommodity && ACommodity != mCommodity) overlay = i;
+    // Comparison bars of the statistics window (the view's own bars stay);
+    // a comparison security may be an overlay as well.
+    const bool comparison = AReturnType == krtBlock && ACommodity != mCommodity;
     if (overlay >= 0) {
         mOverlyCQKLDataAry[size_t(overlay)] = kline::adjustedBars(*ACommodity, mKLineType, mCQTag);
         viewData();
         mRedrawAll(true);
+        if (comparison) mBlockAnswered(ACommodity);
+        return;
+    }
+    if (comparison) {
+        mBlockAnswered(ACommodity);
         return;
     }
     if (ACommodity != mCommodity) return;
@@ -148,7 +156,6 @@ void TKLineGraphicsFrame::mDispKLineInfo(TCommodity* ACommodity, TKLineReqTpye A
     s.firstDrawn = mGeometry.miFirstBar;
     s.visibleBars = miVisibleBars;
     s.crosshair = mGeometry.miBarIndex >= 0;
-    s.lastBlock = AReturnType == krtBlock && miBlockAskCount > 0 && --miBlockAskCount == 0;
     const kline::TKLineAnswerAction a = kline::onAnswer(AReturnType, s);
     if (AReturnType == krtMove) mbWaitOlder = false;
     if (AReturnType == krtZoom) mbWaitZoom = false;

@@ -124,6 +124,7 @@ void TKLineGraphicsFrame::onPaneMouseUp(int APane, const QPoint& ACenterPos, Qt:
     mbSelectKLine = false;
     if (dragged && mSelectBeginIndex >= 0 && mSelectEndIndex >= 0) {
         actZoomSelect->setEnabled(miVisibleBars > kMinZoomToBars);
+        mSelectMenuPos = global;
         pmSelect->popup(global);
         return;
     }
@@ -201,6 +202,7 @@ void TKLineGraphicsFrame::mSelectBars(int ABegin, int AEnd)
 
 void TKLineGraphicsFrame::mClearAllSelect()
 {
+    mCancelBlockAsk();
     mSelectBeginIndex = mSelectEndIndex = -1;
     for (int i = 0; i < 3; ++i)
         if (mASGraphics[size_t(i)] && mASGraphics[size_t(i)]->mHasDashBlock()) {

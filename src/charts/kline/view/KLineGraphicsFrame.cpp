@@ -3,8 +3,11 @@
 // their own files: KLineFrameData.cpp (security, period, answers and
 // requests), KLineFrameDrawing.cpp (redraws, crosshair, hints),
 // KLineFrameInput.cpp (pointer, zoom, scroll and keys) and
-// KLineFrameSettings.cpp (settings and indicators).
+// KLineFrameSettings.cpp (settings and indicators) and
+// KLineFrameStatistics.cpp (the interval statistics window).
 #include "charts/kline/view/KLineGraphicsFrame.h"
+
+#include "charts/kline/view/InterStatisticsForm.h"
 
 #include "model/KLinePeriod.h"
 #include "charts/kline/indicators/ZBInterface.h"
@@ -295,22 +298,35 @@ void TKLineGraphicsFrame::buildControls()
     TimerHint->setSingleShot(true);
     TimerHint->setInterval(500);
     connect(TimerHint, &QTimer::timeout, this, [this] { showBarHint(); });
+    TimerBlock = new QTimer(this);
+    TimerBlock->setSingleShot(true);
+    connect(TimerBlock, &QTimer::timeout, this, [this] {
+        // An answer that never came: the window opens without that comparison.
+        mBlockPending.clear();
+        miBlockAskCount = 0;
+        mShowInterStatForm();
+    });
 }
 
 void TKLineGraphicsFrame::buildMenus()
 {
     pmSelect = new QMenu(this);
     actZoomSelect = pmSelect->addAction(QStringLiteral("放大"), this, [this] { mZoomToSelection(); });
-    // The interval statistics window comes later; the entry is shown.
-    actInterStat = pmSelect->addAction(QStringLiteral("区间统计"));
-    actInterStat->setEnabled(false);
+    actStatictis = pmSelect->addAction(QStringLiteral("区间统计"));
+    // The selection stays when one of the entries was chosen.
     connect(pmSelect, &QMenu::aboutToHide, this, [this] {
         QTimer::singleShot(0, this, [this] {
-            if (!actZoomSelect->property("chosen").toBool()) mClearAllSelect();
+            if (!actZoomSelect->property("chosen").toBool() && !actStatictis->property("chosen").toBool())
+                mClearAllSelect();
             actZoomSelect->setProperty("chosen", false);
+            actStatictis->setProperty("chosen", false);
         });
     });
     connect(actZoomSelect, &QAction::triggered, this, [this] { actZoomSelect->setProperty("chosen", true); });
+    connect(actStatictis, &QAction::triggered, this, [this] {
+        actStatictis->setProperty("chosen", true);
+        mShowInterStatistics(mSelectMenuPos);
+    });
 
     pmCQ = new QMenu(this);
     for (int i = 0; i < 3; ++i) {
@@ -355,6 +371,8 @@ void TKLineGraphicsFrame::buildMenus()
 void TKLineGraphicsFrame::mBeforeFree()
 {
     if (mHistoryZSForm) mHistoryZSForm->close();
+    TimerBlock->stop();
+    delete mInterStaticsFrame;
     if (mFrameStyle == fsNormal) mSaveSettings();
     mCQKLDataAry.clear();
     for (auto& p : mASGraphics)

@@ -2,7 +2,7 @@
 // splitters, the date axis, the indicator button bar, the crosshair with its
 // price and date labels, the bar information panel, the ex-rights and bar
 // hints, zooming and scrolling (older bars asked as the user scrolls back),
-// drag selection with "放大", overlays, the history-trend pop-up and the
+// drag selection with "放大" and "区间统计", overlays, the history-trend pop-up and the
 // "AS" / "Overly" settings.
 //
 // The view owns the ex-rights-adjusted copy of the bars and the horizontal
@@ -43,6 +43,7 @@ class TASButton;
 class TASPaneWidget;
 class TASTimeWidget;
 class TASSplitter;
+class TInterStatisticsForm;
 class TQxStkASInfoGraphic;
 class TQxListView;
 class TTrendGraphicsFrame;
@@ -127,6 +128,11 @@ public:
     // Drag selection: the block between two relative bars; "放大" zooms to it.
     void mSelectBars(int ABegin, int AEnd);
     bool mZoomToSelection();
+    // "区间统计": the interval statistics window for the selection, placed by
+    // the point AGlobal (screen). When comparison bars are missing they are
+    // asked first and the window opens with the last answer, or after
+    // miBlockAskTimeoutMs without one (that comparison then reads "--").
+    void mShowInterStatistics(const QPoint& AGlobal);
     // The crosshair on a relative bar (-1 clears it).
     void mSetCrossBar(int ARel);
 
@@ -163,7 +169,10 @@ public:
     int FCurAnaGraphicsTag = -1;
     bool mbWaitOlder = false;      // older bars asked while scrolling
     bool mbWaitZoom = false;       // older bars asked while zooming out
-    int miBlockAskCount = 0;
+    int miBlockAskCount = 0;       // comparison requests not yet answered
+    QList<TCommodity*> mBlockPending;   // their securities
+    int miBlockAskTimeoutMs = 5000;
+    QPointer<TInterStatisticsForm> mInterStaticsFrame;
     std::array<bool, 3> mPaneVisible{true, true, false};   // pane 0 always
     std::array<double, 2> mFloatHeight{kview::kDefaultPaneFraction, kview::kDefaultPaneFraction};
     std::array<std::unique_ptr<TAnalysisGraphics>, 3> mASGraphics;
@@ -196,10 +205,11 @@ public:
     QMenu* pmCQ = nullptr;
     QMenu* pmOverly = nullptr;
     QAction* actZoomSelect = nullptr;      // "放大"
-    QAction* actInterStat = nullptr;       // "区间统计"
+    QAction* actStatictis = nullptr;       // "区间统计"
     std::array<QAction*, 3> mCQActions{};
     std::array<QAction*, 3> mCoordActions{};
     QTimer* TimerHint = nullptr;
+    QTimer* TimerBlock = nullptr;          // waits for the comparison bars
 
     // Centre-panel coordinates of a relative bar's centre (pane 0).
     int mBarX(int ARel) const;
@@ -250,6 +260,13 @@ private:
     void updateButtons();
     void issue(const QList<kline::TKLineRequest>& ARequests);
     void askOlderBars();
+    // A krtBlock answer for a comparison security; the last packet of the
+    // last pending one opens the statistics window.
+    void mBlockAnswered(TCommodity* ACommodity);
+    // Hands the window the selection again, draws and shows it.
+    void mShowInterStatForm();
+    // Stops waiting for comparison bars (the mouse hook back on).
+    void mCancelBlockAsk();
     void onPaneMouseMove(int APane, const QPoint& ACenterPos, Qt::MouseButtons AButtons);
     void onPaneMouseDown(int APane, const QPoint& ACenterPos, Qt::MouseButton AButton);
     void onPaneMouseUp(int APane, const QPoint& ACenterPos, Qt::MouseButton AButton);
@@ -271,5 +288,6 @@ private:
     QPoint mHintPos;
     bool mbShowLines = false;
     QPoint mLastCentrePos;
+    QPoint mSelectMenuPos;                 // where the selection menu opened (screen)
     TCommodity* mHistoryShown = nullptr;   // the day's copy the pop-up shows
 };

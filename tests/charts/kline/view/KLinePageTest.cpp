@@ -4,6 +4,7 @@
 #include "charts/kline/indicators/ZBInterface.h"
 #include "charts/kline/view/ASButtonsControl.h"
 #include "charts/kline/view/ASFrame.h"
+#include "charts/kline/view/InterStatisticsForm.h"
 #include "charts/kline/view/KLineGraphicsFrame.h"
 #include "charts/kline/view/KLineViewParts.h"
 #include "charts/trend/view/TrendGraphicsFrame.h"
@@ -16,6 +17,8 @@
 
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
+#include <QToolButton>
 #include <QMenu>
 #include <QSettings>
 #include <QTest>
@@ -419,7 +422,7 @@ TEST_F(KLinePage, ZoomResizeAndDragSelection)
     EXPECT_EQ(v->mSelectEndIndex, 29);
     ASSERT_TRUE(v->pmSelect->isVisible());
     EXPECT_TRUE(v->actZoomSelect->isEnabled());
-    EXPECT_FALSE(v->actInterStat->isEnabled());
+    EXPECT_TRUE(v->actStatictis->isEnabled());
     const int firstSelected = v->mGeometry.miFirstBar + 20;
     v->actZoomSelect->trigger();
     v->pmSelect->hide();
@@ -807,3 +810,215 @@ TEST_F(KLinePage, ChipTabFollowsTheCrosshairWithTheExclusiveEndBar)
 }
 
 }  // namespace
+
+// --- interval statistics ----------------------------------------------------------------
+
+namespace {
+
+// Drags across the relative bars AFrom..ATo of the main pane and chooses
+// "区间统计"; the window (created on first use), or nullptr without the menu.
+TInterStatisticsForm* openStatistics(TKLineGraphicsFrame* v, int AFrom, int ATo, QPoint* ARelease = nullptr)
+{
+    TAnalysisGraphics& main = *v->mASGraphics[0];
+    const int y = main.mCenterMainRect.center().y();
+    const QPoint from(int(main.mIdx2X(AFrom)), y), to(int(main.mIdx2X(ATo)), y);
+    QWidget* pane = v->mPaneWidgets[0];
+    QTest::mousePress(pane, Qt::LeftButton, Qt::NoModifier, from);
+    QMouseEvent drag(QEvent::MouseMove, QPointF(to), pane->mapToGlobal(QPointF(to)), Qt::NoButton, Qt::LeftButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(pane, &drag);
+    QTest::mouseRelease(pane, Qt::LeftButton, Qt::NoModifier, to);
+    if (!v->pmSelect->isVisible() || !v->actStatictis->isEnabled()) return nullptr;
+    if (ARelease) *ARelease = pane->mapToGlobal(to);
+    v->actStatictis->trigger();
+    v->pmSelect->hide();
+    return v->mInterStaticsFrame;
+}
+
+QString cellText(const TInterStatisticsForm& f, int ARow, int ACol)
+{
+    return f.mDrawer->mCells(f.mValues())[size_t(ARow * 4 + ACol)].mText;
+}
+
+// Calls back on every widget shown.
+struct ShowSpy : QObject {
+    std::function<void(QObject*)> onShow;
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        if (e->type() == QEvent::Show && onShow) onShow(o);
+        return false;
+    }
+};
+
+void forgetBars(TCommodity* c, int P)
+{
+    c->mpKLineArys[size_t(P)].clear();
+    c->KLineNums[size_t(P)] = 0;
+    c->KLineReqFinished[size_t(P)] = c->KLineFirstReqFinished[size_t(P)] = false;
+}
+
+}  // namespace
+
+TEST_F(KLinePage, InterStatisticsAsksTheComparisonBarsAndOpensWithThem)
+{
+    // A stock holding 900 one-minute bars; its market index holds the newest
+    // 40 of them, its industry plate none. The index is asked first; the
+    // plate's answer comes in two packets.
+    const QByteArray code = freshStock();
+    TCommodity* c = term->comm(code.constData());
+    ASSERT_NE(c, nullptr);
+    ASSERT_FALSE(c->mPlanks.isEmpty());
+    TCommodity* plate = c->mPlanks.first();
+    TCommodity* index = term->ds.mRegistry().mGetCommByExcAndID(c->miExc(), 0);
+    ASSERT_NE(index, nullptr);
+    ASSERT_EQ(index->meCommType(), ctINDEX);
+    forgetBars(index, 0);
+    forgetBars(plate, 0);
+    term->ds.mAskKLineInfo(c->mstrFullCode(), 0, 0, krtBlock, -900, -1);
+    ASSERT_TRUE(waitFor([&] { return c->mpKLineArys[0].size() >= 900; }, 10000));
+    term->ds.mAskKLineInfo(index->mstrFullCode(), 0, 0, krtBlock, -40, -1);
+    ASSERT_TRUE(waitFor([&] { return index->mpKLineArys[0].size() == 40; }, 10000));
+
+    TKLineGraphicsFrame* v = open(code.constData(), 0);
+    ASSERT_NE(v, nullptr);
+    ASSERT_EQ(v->mKLineType, 0);
+    const int mainBars = int(c->mpKLineArys[0].size());
+    ASSERT_GT(v->mGeometry.miDrawnBars, 50) << "the first drawn bars lie before the index's newest 40";
+    QList<bool> hook;
+    v->mActiveMouseHook = [&](bool on) { hook.append(on); };
+    int plateBarsAtShow = -1;
+    ShowSpy spy;
+    spy.onShow = [&](QObject* o) {
+        if (qobject_cast<TInterStatisticsForm*>(o)) plateBarsAtShow = int(plate->mpKLineArys[0].size());
+    };
+    qApp->installEventFilter(&spy);
+
+    QPoint release;
+    TInterStatisticsForm* form = openStatistics(v, 0, 5, &release);
+    ASSERT_NE(form, nullptr);
+    EXPECT_FALSE(form->isVisible()) << "waits for the comparison bars";
+    EXPECT_EQ(v->miBlockAskCount, 2);
+    EXPECT_EQ(hook, QList<bool>{false});
+    ASSERT_TRUE(waitFor([&] { return form->isVisible(); }, 10000));
+    EXPECT_EQ(plateBarsAtShow, mainBars) << "shown before the last packet of the plate's answer";
+    EXPECT_EQ(int(index->mpKLineArys[0].size()), mainBars) << "the index's older bars were asked";
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("区间统计"));
+
+    // The changes against the server's own bars over the selected times.
+    const std::vector<TKLineInfo>& bars = v->mCQKLDataAry;
+    const int first = v->mGeometry.miFirstBar, last = first + 5;
+    auto serverRatio = [&](TCommodity* x) {
+        const auto all = server->server->market().bars(gidOf(x->mstrFullCode().toLatin1().constData()), 0);
+        const uint32_t t0 = wire::dateTimeToWireTime(bars[size_t(first)].mTime);
+        const uint32_t t1 = wire::dateTimeToWireTime(bars[size_t(last)].mTime);
+        double open = 0, close = 0;
+        for (const TKLINE_RECORD& r : all) {
+            if (r.m_time == t0) open = price(r.m_open, x->mbyPrec());
+            if (r.m_time == t1) close = price(r.m_close, x->mbyPrec());
+        }
+        return open > 0 ? (close - open) / open * 100 : -1e9;
+    };
+    ASSERT_TRUE(form->msDPRatio.has_value());
+    ASSERT_TRUE(form->msHYRatio.has_value());
+    EXPECT_NEAR(*form->msDPRatio, serverRatio(index), 1e-3);
+    EXPECT_NEAR(*form->msHYRatio, serverRatio(plate), 1e-3);
+    EXPECT_EQ(cellText(*form, 4, 0), QStringLiteral("大盘对比"));
+    EXPECT_EQ(cellText(*form, 4, 1), istat::SignedText(form->msDPRatio));
+    EXPECT_EQ(cellText(*form, 4, 3), istat::SignedText(form->msHYRatio));
+    EXPECT_EQ(form->edtCycle->text(), QStringLiteral("6"));
+    EXPECT_EQ(form->edtStart->text(), dateTimeOfDaySerial(bars[size_t(first)].mTime).toString("yyyy-MM-dd hh:mm:ss"));
+    EXPECT_EQ(form->edtEnd->text(), dateTimeOfDaySerial(bars[size_t(last)].mTime).toString("yyyy-MM-dd hh:mm:ss"));
+    // At the pointer, or left of it when the screen ends; below the main pane's top.
+    EXPECT_TRUE(form->x() == release.x() || form->x() == release.x() - form->width() - 10) << form->x();
+    EXPECT_EQ(form->y(), v->mapToGlobal(QPoint(0, 0)).y() + v->mASGraphics[0]->mCenterMainRect.top() + 30);
+
+    // The table is drawn: every row holds dark label pixels on the light ground.
+    const QImage shot = form->grab().toImage();
+    if (qEnvironmentVariableIsSet("VELMORA_STAT_PNG")) shot.save(qEnvironmentVariable("VELMORA_STAT_PNG"));
+    const QPoint table = form->pbInfo->mapTo(form, QPoint(0, 0));
+    for (int row = 0; row < TInterStatisticsGraphic::kRows; ++row) {
+        const QRect cell = form->mDrawer->mCellRect(row, 0).translated(table) & shot.rect();
+        int ink = 0;
+        for (int y = cell.top(); y <= cell.bottom(); ++y)
+            for (int x = cell.left(); x <= cell.right(); ++x) ink += qGray(shot.pixel(x, y)) < 160;
+        EXPECT_GT(ink, 20) << "row " << row;
+    }
+
+    // Closing clears the block and switches the mouse hook back on.
+    QTest::mouseClick(form->btnClose, Qt::LeftButton);
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_EQ(hook.last(), true);
+    EXPECT_FALSE(v->mASGraphics[0]->mHasDashBlock());
+}
+
+TEST_F(KLinePage, InterStatisticsOpensWithoutADroppedComparisonAnswer)
+{
+    const QByteArray code = freshStock();
+    TKLineGraphicsFrame* v = open(code.constData(), 6);
+    ASSERT_NE(v, nullptr);
+    TCommodity* c = term->comm(code.constData());
+    ASSERT_FALSE(c->mPlanks.isEmpty());
+    forgetBars(c->mPlanks.first(), kline::kPeriodDay);
+    QList<bool> hook;
+    v->mActiveMouseHook = [&](bool on) { hook.append(on); };
+    v->miBlockAskTimeoutMs = 300;
+
+    // The server answers no K-line request.
+    server->server->faults().drop.insert(wire::cmdKLine);
+    struct Undrop {
+        ~Undrop() { server->server->faults().drop.clear(); }
+    } undrop;
+    TInterStatisticsForm* form = openStatistics(v, 2, 8);
+    ASSERT_NE(form, nullptr);
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_GE(v->miBlockAskCount, 1);
+    ASSERT_TRUE(waitFor([&] { return form->isVisible(); }, 5000)) << "never opened";
+    EXPECT_EQ(v->miBlockAskCount, 0);
+    EXPECT_EQ(cellText(*form, 4, 3), QStringLiteral("--"));
+    EXPECT_NE(cellText(*form, 0, 1), QStringLiteral("--"));
+    EXPECT_EQ(form->edtCycle->text(), QStringLiteral("7"));
+    EXPECT_EQ(hook, QList<bool>{false});
+    QTest::mouseClick(form->btnClose, Qt::LeftButton);
+    EXPECT_EQ(hook, (QList<bool>{false, true}));
+}
+
+TEST_F(KLinePage, InterStatisticsEndButtonsAndAdjustedCharts)
+{
+    TKLineGraphicsFrame* v = open("SH600000", 6);
+    ASSERT_NE(v, nullptr);
+    // Adjusted bars ask nothing and compare with nothing.
+    v->mSetCQType(ctFront);
+    TInterStatisticsForm* form = openStatistics(v, 0, 3);
+    ASSERT_NE(form, nullptr);
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_EQ(v->miBlockAskCount, 0);
+    EXPECT_EQ(cellText(*form, 4, 1), QStringLiteral("--"));
+    EXPECT_EQ(cellText(*form, 4, 3), QStringLiteral("--"));
+
+    auto range = [&] { return std::make_pair(form->mnSelectBeginIndex, form->mnSelectEndIndex); };
+    auto click = [&](QToolButton* b) { QTest::mouseClick(b, Qt::LeftButton); };
+    const QString start = form->edtStart->text();
+    click(form->btnStartLeft);   // below the first drawn bar: refused
+    EXPECT_EQ(range(), std::make_pair(0, 3));
+    EXPECT_EQ(form->edtStart->text(), start);
+    click(form->btnEndLeft);
+    click(form->btnEndLeft);
+    EXPECT_EQ(range(), std::make_pair(0, 1));
+    EXPECT_EQ(form->edtCycle->text(), QStringLiteral("2"));
+    EXPECT_EQ(std::make_pair(v->mSelectBeginIndex, v->mSelectEndIndex), std::make_pair(0, 1));
+    click(form->btnEndLeft);     // first = last: refused
+    click(form->btnStartRight);
+    EXPECT_EQ(range(), std::make_pair(0, 1));
+    EXPECT_EQ(form->edtCycle->text(), QStringLiteral("2"));
+    // Out to the last drawn bar, and no further.
+    const int lastDrawn = v->mGeometry.miDrawnBars - 1;
+    while (form->mnSelectEndIndex < lastDrawn) ASSERT_TRUE(form->mMoveEnd(istat::mvEndRight));
+    const QString end = form->edtEnd->text();
+    click(form->btnEndRight);
+    EXPECT_EQ(range(), std::make_pair(0, lastDrawn));
+    EXPECT_EQ(form->edtEnd->text(), end);
+    EXPECT_TRUE(v->mASGraphics[0]->mHasDashBlock());
+    form->reject();
+    EXPECT_FALSE(v->mASGraphics[0]->mHasDashBlock());
+    v->mSetCQType(ctNone);
+}
