@@ -19,7 +19,7 @@ namespace {
 
 constexpr int kClientWidth = 720;
 constexpr int kTopHeight = 40;
-constexpr int kTableHeight = 190;
+constexpr int kTableHeight = 210;   // seven rows of 30 pixels, the last clear of the edge
 constexpr QRgb kBackground = 0xFFF2F2F2;
 
 // The paint box below the top panel: repaints from the window's image.
