@@ -9,6 +9,7 @@
 #include "model/CommandManager.h"
 #include "model/Commodity.h"
 #include "net/ConfigDocs.h"
+#include "panels/info/StockInfoFrame.h"
 #include "support/PageHarness.h"
 #include "watchlists/forms/EditZXForm.h"
 #include "watchlists/forms/ImportZXForm.h"
@@ -425,6 +426,44 @@ TEST_F(WatchListForms, ImportWithoutForeignListsAndTheFirstVisit)
     EXPECT_EQ(runs, 1);
     EXPECT_TRUE(customXml().contains(QStringLiteral("ImportZX")));
     qputenv("HOME", oldHome);
+}
+
+// The stock panel's "添加组合" names a new group that holds the security; the
+// K-line menu's "删除自选" takes it out of every group.
+TEST_F(WatchListForms, PanelNewGroupAndKLineRemove)
+{
+    TZBInterface engine(QStringLiteral(VELMORA_DIST_FILES_DIR "/Formula/indicator.xml"));
+    TShellServices s = TShellServices::Get();
+    s.mIndEngine = &engine;
+    TShellServicesScope scope(s);
+    const QString code = stocks[1];   // held by group 0
+    auto* page = TQxBaseFrame::mMake<TASFrame>(nullptr);
+    page->resize(1400, 800);
+    page->show();
+    term->show(page);
+    page->mSetComm(term->comm(code.toLatin1().constData()), -1, TCommFrame::kNoPos, 0, TFieldID(0), stNoSort, 6);
+    auto* panel = qobject_cast<TStockInfoFrame*>(page->mStockInfoFrame);
+    ASSERT_NE(panel, nullptr);
+
+    onNextDialog<TPlankNameForm>([](TPlankNameForm* d) { typeName(d, QStringLiteral("新组合")); });
+    ASSERT_TRUE(panel->mAddToNewGroup());
+    const TCusPlank& added = term->ds.FZXGs().back();
+    EXPECT_EQ(added.mstrName, QStringLiteral("新组合"));
+    EXPECT_EQ(added.miID, 3);
+    EXPECT_EQ(codesOf(added), QStringList{code});
+    ASSERT_GE(added.miSetIndex, 0);
+    EXPECT_EQ(term->ds.mRegistry().FCommSetList[added.miSetIndex].mstrName, QStringLiteral("新组合"));
+    EXPECT_TRUE(customXml().contains(QStringLiteral("新组合")));
+
+    QAction* remove = nullptr;
+    for (QAction* act : page->KLineFrame()->pmRight->actions())
+        if (act->text() == QStringLiteral("删除自选")) remove = act;
+    ASSERT_NE(remove, nullptr);
+    remove->trigger();
+    for (const TCusPlank& g : term->ds.FZXGs()) EXPECT_FALSE(codesOf(g).contains(code)) << g.mstrName.toStdString();
+    EXPECT_FALSE(customXml().contains(code));
+    term->show(nullptr);
+    TQxBaseFrame::mFree(page);
 }
 
 // --- the account's cloud groups -------------------------------------------------------
