@@ -268,6 +268,27 @@ public:
     QList<int> mRemoveFromZXGroups(const QString& strCode, int iOnlyID = -1);
     // Renames a group; a cloud group is uploaded with its new name.
     bool mRenameZXG(int iID, const QString& strName);
+    // Adds the members the group does not hold yet, in order, up to what a
+    // cloud group may carry (the rest is refused with the hint); the group is
+    // written and uploaded once. Returns how many were added.
+    int mAddToZXGroup(int iID, const QList<TZXMember>& members);
+    // True (after the hint) when a cloud group holding iMembers securities
+    // may not grow.
+    bool mRefuseZXGrowth(const TCusPlank& g, qsizetype iMembers);
+    // A new local group at the end with the next id and its security set;
+    // written at once. Returns its index.
+    int mAddZXG(const QString& strName);
+    // A security set for a watch-list group named strName; its index.
+    int mNewZXSet(const QString& strName);
+    // custom.xml written now (every membership change is).
+    void saveZXGs();
+    // The group at idx is uploaded when it is a cloud group and a user is
+    // logged in.
+    void uploadIfCloud(int idx);
+    // Whether the account (or the guest) has visited the watch-list page,
+    // when the foreign lists are offered once; the visit is written at once.
+    bool mGetEnteredZX() const;
+    void mSetEnteredZX();
     void mLoadCtlg();                            // from CFG/catalog.dat
     void mSaveCtlgToXML();
     void mAskUploadCtlg(uint8_t byGroup);
@@ -334,8 +355,6 @@ private:
     void mergeDownloadedCtlg(const wire::DownloadGroupAnswer& a, uint8_t asked);
     void addZXGroup(TCusPlank g, bool front);
     QList<wire::WatchMember> uploadMembers(const TCusPlank& g) const;
-    void uploadIfCloud(int idx);
-    void saveZXGs();
     wire::GroupRequest groupRequest(uint8_t byGroup) const;
 
     void onConnected(const TSERVADDR& addr);

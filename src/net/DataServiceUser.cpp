@@ -67,13 +67,7 @@ void TDataService::addZXGroup(TCusPlank g, bool front)
         if (set.mcID == 0 && set.meCommType == ctSTOCK && !set.mbPlateSet && set.mstrName == old.second)
             idx = old.first;
     }
-    if (idx < 0) {
-        TCommSetRec set;
-        set.mcID = 0;
-        set.mstrName = g.mstrName;
-        set.meCommType = ctSTOCK;
-        idx = FRegistry.mAddCommSet(set);
-    }
+    if (idx < 0) idx = mNewZXSet(g.mstrName);
     g.miSetIndex = idx;
     if (front)
         FZXGList.prepend(std::move(g));
@@ -161,6 +155,10 @@ void TDataService::mSetZXG(int iIdx)
     while (!z.firstChild().isNull()) z.removeChild(z.firstChild());
     z.setAttribute(QStringLiteral("id"), g.miID);
     z.setAttribute(QStringLiteral("name"), g.mstrName);
+    // The group's security set carries its name into the list views.
+    if (g.miSetIndex >= FRegistry.FClassDictSetCount && g.miSetIndex < FRegistry.FCommSetList.size() &&
+        FRegistry.FCommSetList[g.miSetIndex].mcID == 0)
+        FRegistry.FCommSetList[g.miSetIndex].mstrName = g.mstrName;
     z.setAttribute(QStringLiteral("isCloud"), g.mbCloud ? 1 : 0);
     if (g.mbCloud) {
         z.setAttribute(QStringLiteral("group"), g.mbyGroup);
@@ -173,6 +171,29 @@ void TDataService::mSetZXG(int iIdx)
     }
     for (const TZXMember& m : g.mMembers) writeMember(doc, z, m);
     for (const TZXMember& m : g.mUnknownMembers) writeMember(doc, z, m);
+}
+
+int TDataService::mNewZXSet(const QString& strName)
+{
+    TCommSetRec set;
+    set.mcID = 0;
+    set.mstrName = strName;
+    set.meCommType = ctSTOCK;
+    return FRegistry.mAddCommSet(set);
+}
+
+int TDataService::mAddZXG(const QString& strName)
+{
+    TCusPlank g;
+    g.miID = 0;
+    for (const TCusPlank& x : std::as_const(FZXGList)) g.miID = std::max(g.miID, x.miID + 1);
+    g.mstrName = strName;
+    g.mstrOriginName = strName;
+    addZXGroup(std::move(g), false);
+    const int idx = int(FZXGList.size()) - 1;
+    mSetZXG(idx);
+    saveZXGs();
+    return idx;
 }
 
 void TDataService::mAddZXGNode(bool bCloud, int iID, const TZXMember& zxm)
@@ -195,9 +216,13 @@ void TDataService::mDelZXGNode(bool bCloud, int iID, const QString& strCode)
     mSetZXG(idx);
 }
 
-static bool cloudGroupFull(const TCusPlank& g)
+bool TDataService::mRefuseZXGrowth(const TCusPlank& g, qsizetype iMembers)
 {
-    return g.mbCloud && g.mMembers.size() + g.mUnknownMembers.size() >= wire::kMaxUploadMembers;
+    if (!g.mbCloud || iMembers < wire::kMaxUploadMembers) return false;
+    if (FHintBox)
+        FHintBox(QString::fromUtf8(kHintTitle),
+                 QString::fromUtf8(kCloudGroupFullHint).arg(g.mstrName).arg(wire::kMaxUploadMembers));
+    return true;
 }
 
 // Membership changes are written at once, so that a crash loses none of them.
@@ -220,16 +245,34 @@ TZXAddResult TDataService::mAddToZXGroup(int iID, const TZXMember& zxm)
     for (const QList<TZXMember>* list : {&g.mMembers, &g.mUnknownMembers})
         for (const TZXMember& m : *list)
             if (m.mstrCode == zxm.mstrCode) return TZXAddResult::AlreadyHeld;
-    if (cloudGroupFull(g)) {
-        if (FHintBox)
-            FHintBox(QString::fromUtf8(kHintTitle),
-                     QString::fromUtf8(kCloudGroupFullHint).arg(g.mstrName).arg(wire::kMaxUploadMembers));
-        return TZXAddResult::Full;
-    }
+    if (mRefuseZXGrowth(g, g.mMembers.size() + g.mUnknownMembers.size())) return TZXAddResult::Full;
     mAddZXGNode(g.mbCloud, iID, zxm);
     saveZXGs();
     uploadIfCloud(idx);
     return TZXAddResult::Added;
+}
+
+int TDataService::mAddToZXGroup(int iID, const QList<TZXMember>& members)
+{
+    const int idx = mFindZXG(iID);
+    if (idx < 0) return 0;
+    TCusPlank& g = FZXGList[idx];
+    QSet<QString> held;
+    for (const QList<TZXMember>* list : {&g.mMembers, &g.mUnknownMembers})
+        for (const TZXMember& m : *list) held.insert(m.mstrCode);
+    int added = 0;
+    for (const TZXMember& m : members) {
+        if (m.mstrCode.isEmpty() || held.contains(m.mstrCode)) continue;
+        if (mRefuseZXGrowth(g, g.mMembers.size() + g.mUnknownMembers.size())) break;
+        g.mMembers.append(m);
+        held.insert(m.mstrCode);
+        ++added;
+    }
+    if (added == 0) return 0;
+    mSetZXG(idx);
+    saveZXGs();
+    uploadIfCloud(idx);
+    return added;
 }
 
 QList<int> TDataService::mRemoveFromZXGroups(const QString& strCode, int iOnlyID)
@@ -258,6 +301,18 @@ bool TDataService::mRenameZXG(int iID, const QString& strName)
     saveZXGs();
     uploadIfCloud(idx);
     return true;
+}
+
+bool TDataService::mGetEnteredZX() const
+{
+    return FDocs->mGetEnteredZX(FUserInfo.strUserName);
+}
+
+void TDataService::mSetEnteredZX()
+{
+    if (mGetEnteredZX()) return;
+    FDocs->mSetEnteredZX(FUserInfo.strUserName);
+    saveZXGs();
 }
 
 void TDataService::mDelZXG(int iIdx)

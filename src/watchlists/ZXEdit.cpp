@@ -191,6 +191,8 @@ TZXEditOutcome TZXEditSession::accept()
         // A name change alone is not uploaded.
         if (g.mbCloud && (mark & (kNew | kMembers))) out.uploads.append(g.mbyGroup);
         if (mark & (kNew | kRenamed)) out.tabsChanged = true;
+        // Showing a group noted its order; nothing of it outlives the session.
+        for (TZXMember& m : g.mMembers) m.miOriginNO = 0;
     }
     return out;
 }
@@ -210,11 +212,9 @@ void TZXEditSession::cancel()
             g.mMembers.removeIf([](const TZXMember& m) { return m.miOriginNO < 0; });
             std::stable_sort(g.mMembers.begin(), g.mMembers.end(),
                              [](const TZXMember& a, const TZXMember& b) { return a.miOriginNO < b.miOriginNO; });
-            for (TZXMember& m : g.mMembers) {
-                m.mbyChange = 0;
-                m.miOriginNO = 0;
-            }
+            for (TZXMember& m : g.mMembers) m.mbyChange = 0;
         }
+        for (TZXMember& m : g.mMembers) m.miOriginNO = 0;
         g.mstrOriginName.clear();
     }
 }

@@ -7,6 +7,7 @@
 #include "model/Commodity.h"
 #include "net/DataService.h"
 #include "shell/frames/QxFonts.h"
+#include "watchlists/WatchMember.h"
 
 #include <QDate>
 #include <QGridLayout>
@@ -166,20 +167,8 @@ void TPriceListFrame::addToGroup(int AGroup)
 {
     TDataService* ds = DataService();
     if (!ds || !mCommodity || AGroup < 0 || AGroup >= ds->FZXGs().size()) return;
-    const TCusPlank& g = ds->FZXGs()[AGroup];
-    const QString code = mCommodity->mstrFullCode();
-    for (const TZXMember& m : g.mMembers)
-        if (m.mstrCode == code) return;   // held already: the group stays as it is
-    TZXMember m;
-    m.mstrCode = code;
-    const QDate today = QDate::currentDate();
-    m.miSelDate = today.year() * 10000 + today.month() * 100 + today.day();
-    m.msCostPrice = mCommodity->msNew();
-    m.mi64Hold = 0;
-    const bool cloud = g.mbCloud;
-    const uint8_t group = g.mbyGroup;
-    ds->mAddZXGNode(cloud, g.miID, m);
-    if (cloud && (ds->miStatus() & dsLoggedIn)) ds->mAskUploadZX(group);
+    // Held already: the group stays as it is.
+    ds->mAddToZXGroup(ds->FZXGs()[AGroup].miID, NewWatchMember(*mCommodity));
     refreshZXGCodes();
     markRowDirty(miSelectRow);
     mGrid->update();
@@ -189,17 +178,7 @@ void TPriceListFrame::removeFromGroups()
 {
     TDataService* ds = DataService();
     if (!ds || !mCommodity) return;
-    const QString code = mCommodity->mstrFullCode();
-    QList<TCusPlank>& groups = ds->FZXGs();
-    for (int g = int(groups.size()) - 1; g >= 0; --g) {
-        const bool in = std::any_of(groups[g].mMembers.begin(), groups[g].mMembers.end(),
-                                    [&](const TZXMember& m) { return m.mstrCode == code; });
-        if (!in) continue;
-        const bool cloud = groups[g].mbCloud;
-        const uint8_t group = groups[g].mbyGroup;
-        ds->mDelZXGNode(cloud, groups[g].miID, code);
-        if (cloud && (ds->miStatus() & dsLoggedIn)) ds->mAskUploadZX(group);
-    }
+    ds->mRemoveFromZXGroups(mCommodity->mstrFullCode());
     refreshZXGCodes();
     markRowDirty(miSelectRow);
     mGrid->update();

@@ -6,6 +6,7 @@
 #include "net/DataService.h"
 #include "shell/dialogs/QxDialogs.h"
 #include "shell/forms/MarkForm.h"
+#include "watchlists/forms/PlankNameForm.h"
 
 #include <QDate>
 #include <QMenu>
@@ -58,55 +59,52 @@ void TStockInfoFrame::mClickZX()
         delete menu;
         return;
     }
+    menu->addSeparator();
+    menu->addAction(QStringLiteral("添加组合"), this, [this] { mAddToNewGroup(); });
     menu->popup(mapToGlobal(FZXRect.bottomLeft()));
 }
 
 bool TStockInfoFrame::mAddToWatchList(int AGroupID)
 {
     TDataService* ds = DataService();
-    if (!ds || !mCommodity) return false;
-    const int idx = ds->mFindZXG(AGroupID);
-    if (idx < 0) return false;
-    const TCusPlank& g = ds->FZXGs()[idx];
-    const QString code = mCommodity->mstrFullCode();
-    if (GroupsHolding({g}, code).isEmpty()) {
-        const int today = QDate::currentDate().toString(QStringLiteral("yyyyMMdd")).toInt();
-        ds->mAddZXGNode(g.mbCloud, g.miID, NewWatchMember(*mCommodity, today));
-        const TCusPlank& after = ds->FZXGs()[idx];
-        if (after.mbCloud && !ds->mUserInfo().strUserName.isEmpty()) ds->mAskUploadZX(after.mbyGroup);
-    }
+    if (!ds || !mCommodity || ds->mFindZXG(AGroupID) < 0) return false;
+    // Held already: nothing changes; a full cloud group refuses with a hint.
+    ds->mAddToZXGroup(AGroupID, NewWatchMember(*mCommodity));
     mUpdateZXState();
     mDraw();
     return true;
+}
+
+bool TStockInfoFrame::mAddToNewGroup()
+{
+    TDataService* ds = DataService();
+    if (!ds || !mCommodity) return false;
+    const QString name = zxforms::AskGroupName(window(), QStringLiteral("新增板块"), ds->FZXGs(), -1);
+    if (name.isEmpty()) return false;
+    const int idx = ds->mAddZXG(name);
+    return mAddToWatchList(ds->FZXGs()[idx].miID);
 }
 
 void TStockInfoFrame::mRemoveFromWatchLists()
 {
     TDataService* ds = DataService();
     if (!ds || !mCommodity) return;
-    const QString code = mCommodity->mstrFullCode();
-    // Every group that held the security is changed; each changed cloud
-    // group is uploaded, so that the next download does not bring it back.
-    QList<uint8_t> cloud;
-    QList<QPair<bool, int>> changed;
-    for (int i : GroupsHolding(ds->FZXGs(), code)) {
-        const TCusPlank& g = ds->FZXGs()[i];
-        changed.append({g.mbCloud, g.miID});
-        if (g.mbCloud) cloud.append(g.mbyGroup);
-    }
-    for (const auto& [isCloud, id] : changed) ds->mDelZXGNode(isCloud, id, code);
-    if (!ds->mUserInfo().strUserName.isEmpty())
-        for (uint8_t group : cloud) ds->mAskUploadZX(group);
+    // Every group that held the security is changed (and uploaded when it is
+    // a cloud group), so that the next download does not bring it back.
+    ds->mRemoveFromZXGroups(mCommodity->mstrFullCode());
     mUpdateZXState();
     mDraw();
 }
 
 void TStockInfoFrame::mDoQuickAction(int AAction)
 {
-    mUpdateZXState();
-    if (AAction == 0 && !FZXRemove) mClickZX();
-    else if (AAction == 1 && FZXRemove) mRemoveFromWatchLists();
+    TDataService* ds = DataService();
+    // The charts' "加入自选" adds to the first group (their menus offer it
+    // while that group lacks the security); "删除自选" removes from all.
+    if (AAction == 0 && ds && !ds->FZXGs().isEmpty()) mAddToWatchList(ds->FZXGs().front().miID);
+    else if (AAction == 1) mRemoveFromWatchLists();
     else if (AAction == 2) mClickMark();
+    else mUpdateZXState();
 }
 
 void TStockInfoFrame::mAskZSOfferEvent()

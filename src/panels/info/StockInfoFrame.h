@@ -115,6 +115,8 @@ public:
     // The watch-list button's actions: add to the group with id AGroupID
     // (false when there is none), remove from every group holding it.
     bool mAddToWatchList(int AGroupID);
+    // "添加组合": a new group named in the name dialog, holding the security.
+    bool mAddToNewGroup();
     void mRemoveFromWatchLists();
     void mUpdateZXState();
     // Asks the contribution list of the security's market.

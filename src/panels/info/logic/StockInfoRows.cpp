@@ -358,16 +358,6 @@ QList<TTabType> BottomTabs(const TCommodity& c, THostKind AHost)
 
 TTabType FirstTab(const TCommodity& AComm) { return AComm.meCommType() == ctINDEX ? tabZS : tabMX; }
 
-TZXMember NewWatchMember(const TCommodity& c, int AToday)
-{
-    TZXMember m;
-    m.mstrCode = c.mstrFullCode();
-    m.miSelDate = AToday;
-    m.msCostPrice = c.msNew() > kTiny ? c.msNew() : c.msLastClose();
-    m.mi64Hold = 0;
-    return m;
-}
-
 QList<int> GroupsHolding(const QList<TCusPlank>& AGroups, const QString& AFullCode)
 {
     QList<int> out;

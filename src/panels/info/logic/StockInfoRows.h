@@ -7,6 +7,7 @@
 #include "model/CommodityRecords.h"
 #include "model/CommodityTypes.h"
 #include "net/UserData.h"
+#include "watchlists/WatchMember.h"
 
 #include <QList>
 #include <QString>
@@ -119,9 +120,6 @@ QList<TTabType> BottomTabs(const TCommodity& AComm, THostKind AHost);
 // The tab first selected: 指数 for indexes, else 明细.
 TTabType FirstTab(const TCommodity& AComm);
 
-// The member a watch-list group gains: full code, today as YYYYMMDD, cost the
-// latest price (the previous close while nothing has traded yet), holding 0.
-TZXMember NewWatchMember(const TCommodity& AComm, int AToday);
 // Indexes of the groups holding AFullCode.
 QList<int> GroupsHolding(const QList<TCusPlank>& AGroups, const QString& AFullCode);
 
