@@ -265,6 +265,9 @@ public:
     QList<int> mRemoveFromZXGroups(const QString& strCode, int iOnlyID = -1);
     // Renames a group; a cloud group is uploaded with its new name.
     bool mRenameZXG(int iID, const QString& strName);
+    // Stores a group whose members were changed in place (reordered): the
+    // file is written at once and a cloud group uploaded when logged in.
+    void mStoreZXG(int iID);
     void mLoadCtlg();                            // from CFG/catalog.dat
     void mSaveCtlgToXML();
     void mAskUploadCtlg(uint8_t byGroup);

@@ -260,6 +260,15 @@ bool TDataService::mRenameZXG(int iID, const QString& strName)
     return true;
 }
 
+void TDataService::mStoreZXG(int iID)
+{
+    const int idx = mFindZXG(iID);
+    if (idx < 0) return;
+    mSetZXG(idx);
+    saveZXGs();
+    uploadIfCloud(idx);
+}
+
 void TDataService::mDelZXG(int iIdx)
 {
     if (iIdx < 0 || iIdx >= FZXGList.size()) return;

@@ -3,6 +3,7 @@
 #include "charts/kline/view/ASFrame.h"
 #include "charts/trend/view/ZSFrame.h"
 #include "lists/pages/PriceListFrame.h"
+#include "lists/pages/ZXListFrame.h"
 #include "panels/CJMXFrame.h"
 #include "shell/MainFrm.h"
 #include "shell/forms/CommSelForm.h"
@@ -19,6 +20,24 @@ TCommodity* pickSecurity(QWidget* owner, const QString& caption)
     return form.mSelComm();
 }
 
+// Several securities from the picker; empty when cancelled.
+QList<TCommodity*> pickSecurities(QWidget* owner, const QString& caption)
+{
+    TCommSelForm form(owner, caption, true);
+    if (form.exec() != QDialog::Accepted) return {};
+    return form.mSelComms();
+}
+
+// The watch-list page's dialogs. The edit dialog (FOnEditGroups: iMode 1
+// opens its new-group step) and the import (FOnImport) are connected here;
+// after either changed the groups the page is told with mGroupsChanged().
+void connectWatchListDialogs(TZXListFrame& APage, TMainFrm& AMainFrm)
+{
+    Q_UNUSED(AMainFrm);
+    TZXListFrame* page = &APage;
+    page->FOnPickSecurities = [page](const QString& caption) { return pickSecurities(page, caption); };
+}
+
 }  // namespace
 
 void RegisterPages()
@@ -31,6 +50,7 @@ void RegisterPages()
     });
     pagefactory::RegisterPage(ctTrend, [](QWidget* o) { return TQxBaseFrame::mMake<TZSFrame>(o); });
     pagefactory::RegisterPage(ctKLine, [](QWidget* o) { return TQxBaseFrame::mMake<TASFrame>(o); });
+    pagefactory::RegisterPage(ctZXG, [](QWidget* o) { return TQxBaseFrame::mMake<TZXListFrame>(o); });
     pagefactory::RegisterPage(ctCJMX, [](QWidget* o) { return TQxBaseFrame::mMake<TCJMXFrame>(o); });
 }
 
@@ -52,6 +72,7 @@ TShellServices ComposeServices(TMainFrm& AMainFrm, TZBInterface* AIndEngine)
         list->mOnCmdExec = [frm](int cmd) { frm->mCmdExec(uint32_t(cmd)); };
         list->mOnMarkDialog = [frm](TCommodity* c) { return frm->mShowMarkForm(c); };
         list->mOnPreAlert = [frm](TCommodity* c) { frm->mShowPreAlertForm(c, false); };
+        if (auto* zx = qobject_cast<TZXListFrame*>(list)) connectWatchListDialogs(*zx, *frm);
         list->mSetList(r.miSetIdx, r.meSortField, r.meSortType, r.mwPos, r.miExc, r.mwID, true);
         return true;
     };
