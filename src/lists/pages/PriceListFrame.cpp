@@ -472,6 +472,13 @@ void TPriceListFrame::mPlaceRows(const QList<TCommodity*>& ARows)
         if (isNew) mRowCells[i].clear();
         if (priceCol >= 0 && c) mSetCellText(priceCol, row, isNew);
     }
+    if (mbNeedAskFundFlow && !ARows.isEmpty()) {
+        mbNeedAskFundFlow = false;
+        if (TDataService* ds = DataService())
+            for (TCommodity* c : ARows)
+                if (c) ds->mAskCommDayStat(utPriceList, c->mstrFullCode(), 1);
+        mFundTimer.start();
+    }
     flashStep();
     mFlashTimer.start();
     mGrid->update();

@@ -172,6 +172,7 @@ protected:
     // For lists whose rows the client orders (watch lists): the rows become
     // ARows in this order; a row whose security stays has its price compared
     // (and flashing when it changed), a row with another security is new.
+    // The rows' fund-flow statistics are asked when due.
     void mPlaceRows(const QList<TCommodity*>& ARows);
     // Pixels kept free between the grid and the tab strip (a panel of a
     // derived list).

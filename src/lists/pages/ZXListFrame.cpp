@@ -169,6 +169,15 @@ TZXListFrame::TZXListFrame(QWidget* AOwner) : TPriceListFrame(AOwner, pltZXG)
     connect(mAddImage, &QToolButton::clicked, this, [this] { addFromPicker(); });
     connect(mImportImage, &QToolButton::clicked, this, [this] { runImport(); });
 
+    // The drop line of a row being dragged.
+    mDropMark = new QWidget(Grid());
+    mDropMark->setAttribute(Qt::WA_TransparentForMouseEvents);
+    mDropMark->setAutoFillBackground(true);
+    QPalette markPal = mDropMark->palette();
+    markPal.setColor(QPalette::Window, kUnderline);
+    mDropMark->setPalette(markPal);
+    mDropMark->hide();
+
     mMgrMenu = new QMenu(this);
     mMgrMenu->setObjectName(QStringLiteral("ZXManageMenu"));
     mMgrMenu->addAction(QStringLiteral("添加自选"), this, [this] { addFromPicker(); });
@@ -297,7 +306,13 @@ void TZXListFrame::mSetList(int iSetIdx, TFieldID eSortField, TSortType eSortTyp
     mCreateClassTabs();
     TDataService* ds = DataService();
     if (!ds || ds->FZXGs().isEmpty()) return;
-    const int group = std::clamp(iSetIdx, 0, int(ds->FZXGs().size()) - 1);
+    // The group of that security set (the history and the tabs remember
+    // pages by set), else the group of that index, else the first.
+    const QList<TCusPlank>& groups = ds->FZXGs();
+    int group = -1;
+    for (int i = 0; i < groups.size() && group < 0; ++i)
+        if (iSetIdx >= 0 && groups[i].miSetIndex == iSetIdx) group = i;
+    if (group < 0) group = iSetIdx >= 0 && iSetIdx < groups.size() ? iSetIdx : 0;
     mSetList(group, eSortField, wID, iExc, eSortType);
 }
 
@@ -384,10 +399,6 @@ void TZXListFrame::showRows(bool AKeepSelection)
     } else {
         miSelectRow = 0;
         SelectRow(sel);
-    }
-    if (mbNeedAskFundFlow && !rows.isEmpty()) {
-        mbNeedAskFundFlow = false;
-        for (TCommodity* c : std::as_const(rows)) ds->mAskCommDayStat(utPriceList, c->mstrFullCode(), 1);
     }
 }
 
@@ -544,11 +555,29 @@ void TZXListFrame::gridMouseMove(const QPoint& APos, Qt::MouseButtons AButtons)
     if (miFromRow < 1 || !(AButtons & Qt::LeftButton)) return;
     if (!mbDragging && (APos - mDragStart).manhattanLength() < QApplication::startDragDistance()) return;
     mbDragging = true;
-    // Below the last row counts as the last row.
-    int row = rowAt(APos.y());
-    if (row < 0 && APos.y() >= kHeaderHeight) row = RowCount() - 1;
-    miToRow = row >= 1 ? row : -1;
+    // Near the grid's top or bottom edge the rows scroll by one.
+    if (APos.y() < kHeaderHeight + kRowHeight / 2) SetTopRow(TopRow() - 1);
+    else if (APos.y() > Grid()->height() - kRowHeight / 2) SetTopRow(TopRow() + 1);
+    // The target is a visible row; below the last row counts as the last row.
+    const int lastVisible = std::min(RowCount() - 1, TopRow() + miGridRowCapa - 1);
+    int row = rowAt(std::clamp(APos.y(), kHeaderHeight, Grid()->height() - 1));
+    if (row < 0 || row > lastVisible) row = lastVisible;
+    miToRow = row >= 1 ? std::max(row, TopRow()) : -1;
     Grid()->setCursor(miToRow >= 1 ? Qt::DragMoveCursor : Qt::ForbiddenCursor);
+    updateDropMark();
+}
+
+void TZXListFrame::updateDropMark()
+{
+    const bool on = mbDragging && miToRow >= 1 && miToRow != miFromRow;
+    mDropMark->setVisible(on);
+    if (!on) return;
+    // A line where the member lands: under the target row when it moves
+    // down, over it when it moves up.
+    const QRect r = CellRect(0, miToRow);
+    const int y = miToRow > miFromRow ? r.bottom() - 1 : r.top();
+    mDropMark->setGeometry(0, std::max(kHeaderHeight, y), Grid()->width(), 2);
+    mDropMark->raise();
 }
 
 void TZXListFrame::gridMouseRelease()
@@ -559,6 +588,7 @@ void TZXListFrame::gridMouseRelease()
     mbDragging = false;
     miFromRow = -1;
     miToRow = -1;
+    updateDropMark();
     Grid()->setCursor(Qt::ArrowCursor);
     if (drop) mMoveRow(from, to);
 }

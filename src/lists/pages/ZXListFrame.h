@@ -44,7 +44,8 @@ public:
     void mCreateClassTabs() override;
     void mClassTabClick(int ATab) override;
     void mHeaderClick(int ACol) override;
-    // The navigation's form: iSetIdx is the group index.
+    // The navigation's form: iSetIdx names the group by its security set or
+    // by its index; the tabs are rebuilt first (the page is entered).
     void mSetList(int iSetIdx, TFieldID eSortField, TSortType eSortType, uint16_t wStartPos, int iExc, uint16_t wID,
                   bool bPush) override;
 
@@ -110,6 +111,7 @@ private:
     void addFromPicker();
     void editGroups(int AMode);
     void runImport();
+    void updateDropMark();
 
     int miZXGroupId = -1;
     int miGroupTabs = 0;
@@ -120,6 +122,7 @@ private:
     QList<int> mRowMembers;   // member index of each data row
     QWidget* mInfoStrip = nullptr;
     QWidget* mEmptyArea = nullptr;
+    QWidget* mDropMark = nullptr;
     QToolButton* mAddImage = nullptr;
     QToolButton* mImportImage = nullptr;
     QMenu* mMgrMenu = nullptr;

@@ -77,18 +77,7 @@ protected:
     {
         ds = std::make_unique<TDataService>(dir.path(), QStringLiteral("/nonexistent/libNetDLL.so"));
         ds->mRegistry().mLoadMarketBase({harness::sampleExchange(0, wire::kPrefixSH, 20261214)});
-        QList<TCODE_RECORD> table;
-        for (int i = 0; i < kSecurities; ++i) {
-            TCODE_RECORD r;
-            r.m_code = QByteArray::number(600000 + i);
-            r.m_name = QStringLiteral("股票%1").arg(i).toUtf8();
-            r.m_type = ctSTOCK;
-            r.m_prec = 2;
-            r.m_volUnit = 100;
-            r.m_lastClose = 1000;
-            table.append(r);
-        }
-        ds->mRegistry().mLoadCodeTable(0, table);
+        ds->mRegistry().mLoadCodeTable(0, harness::sampleStocks(kSecurities));
         for (int i = 0; i < kSecurities; ++i) comm(i)->set_msNew(10.0f + float((i * 3) % kSecurities) / 10);
         TPLFieldSets& sets = ds->mDocs().FPLFieldSets;
         QList<TField> cols;
@@ -336,7 +325,12 @@ TEST_F(ZXPage, TabsCommandsEmptyLookAndPanelStrip)
         pickerCaptions.append(caption);
         return QList<TCommodity*>{comm(6), comm(7)};
     };
-    frame->mSetList(1, fidXH, 0xFFFF, -1, stNoSort);
+    // Entering the page names the group by its security set or its index.
+    ds->FZXGs()[3].miSetIndex = 9000;
+    frame->mSetList(9000, fidXH, stNoSort, 0, -1, 0xFFFF, true);
+    EXPECT_EQ(frame->ShownGroupId(), 3);
+    frame->mSetList(1, fidXH, stNoSort, 0, -1, 0xFFFF, true);
+    EXPECT_EQ(frame->ShownGroupId(), 1);
     grab(QStringLiteral("i20-page-groups.png"));
 
     // One tab per group, then the three commands.
