@@ -306,13 +306,13 @@ void TZXListFrame::mSetList(int iSetIdx, TFieldID eSortField, TSortType eSortTyp
     mCreateClassTabs();
     TDataService* ds = DataService();
     if (!ds || ds->FZXGs().isEmpty()) return;
-    // The group of that security set (the history and the tabs remember
-    // pages by set), else the group of that index, else the first.
+    // The group of that index (as the navigation, the tabs and the history
+    // name this page), else the group of that security set, else the first.
     const QList<TCusPlank>& groups = ds->FZXGs();
-    int group = -1;
+    int group = iSetIdx >= 0 && iSetIdx < groups.size() ? iSetIdx : -1;
     for (int i = 0; i < groups.size() && group < 0; ++i)
         if (iSetIdx >= 0 && groups[i].miSetIndex == iSetIdx) group = i;
-    if (group < 0) group = iSetIdx >= 0 && iSetIdx < groups.size() ? iSetIdx : 0;
+    if (group < 0) group = 0;
     mSetList(group, eSortField, wID, iExc, eSortType);
 }
 
@@ -332,7 +332,9 @@ void TZXListFrame::mSetList(int iZXIdx, TFieldID eSortField, uint16_t wID, int i
         sets[g.miSetIndex].mstrName = g.mstrName;
         takeOverSet(g.miSetIndex, -1);
     }
-    miSetIndex = g.miSetIndex;
+    // The shell knows this page by the group's index (tab reuse, history,
+    // the ticked menu entry); the rows' set stays the group's own.
+    miSetIndex = iZXIdx;
     if (mVTabBtn) {
         mVTabBtn->setText(g.mstrName);
         mVTabBtn->setToolTip(g.mstrName);

@@ -44,8 +44,8 @@ public:
     void mCreateClassTabs() override;
     void mClassTabClick(int ATab) override;
     void mHeaderClick(int ACol) override;
-    // The navigation's form: iSetIdx names the group by its security set or
-    // by its index; the tabs are rebuilt first (the page is entered).
+    // The navigation's form: iSetIdx names the group by its index (or by its
+    // security set); the tabs are rebuilt first (the page is entered).
     void mSetList(int iSetIdx, TFieldID eSortField, TSortType eSortType, uint16_t wStartPos, int iExc, uint16_t wID,
                   bool bPush) override;
 
