@@ -8,10 +8,8 @@
 #include "lists/pages/PriceListFrame.h"
 #include "model/Commodity.h"
 #include "net/DataService.h"
-#include "support/SampleRecords.h"
 
 #include <QPixmap>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
@@ -26,29 +24,19 @@ constexpr int kWindow = 180;
 constexpr int kScreenRows = 40;
 
 struct Setup {
+    benchlists::TBenchMarket market{"bench_pricelist", kSecurities,
+                                    [](int i) { return QStringLiteral("浦发银行%1").arg(i % 100); },
+                                    {fidXH, fidName, fidCode, fidXJ, fidZhangFu, fidZhangDie, fidZLJLR, fidZhangSu,
+                                     fidXS, fidZongShou, fidLB, fidHSL, fidZE, fidZuoShou, fidJK, fidZG, fidZuiDi,
+                                     fidJJ, fidZhenFu, fidWBuyJ}};
+
     Setup()
     {
-        benchlists::app("bench_pricelist");
-        ds = std::make_unique<TDataService>(dir.path(), QStringLiteral("/nonexistent/libNetDLL.so"));
-        ds->mRegistry().mLoadMarketBase({harness::sampleExchange(0, wire::kPrefixSH, 20261214)});
-        QList<TCODE_RECORD> table =
-            harness::sampleStocks(kSecurities, [](int i) { return QStringLiteral("浦发银行%1").arg(i % 100); });
-        for (int i = 0; i < kSecurities; ++i) table[i].m_lastClose = 1000 + uint32_t(i % 500);
-        ds->mRegistry().mLoadCodeTable(0, table);
-        TPLFieldSets& sets = ds->mDocs().FPLFieldSets;
-        sets.FPLCusFields[lftStock] = benchlists::stockColumns(
-            {fidXH, fidName, fidCode, fidXJ, fidZhangFu, fidZhangDie, fidZLJLR, fidZhangSu, fidXS, fidZongShou, fidLB,
-             fidHSL, fidZE, fidZuoShou, fidJK, fidZG, fidZuiDi, fidJJ, fidZhenFu, fidWBuyJ});
-        sets.FPLFixedColCnt[lftStock] = 3;
-        TShellServices s;
-        s.mDataService = ds.get();
-        services = std::make_unique<TShellServicesScope>(s);
         frame = TQxBaseFrame::mMake<TPriceListFrame>(nullptr);
         frame->resize(1600, plpage::kHeaderHeight + kScreenRows * plpage::kRowHeight + 24);
         frame->show();
-        const QList<TCommodity*>* all = ds->mRegistry().mGetCommList(0);
         for (int i = 0; i < kWindow; ++i) {
-            TCommodity* c = all->at(i);
+            TCommodity* c = market.comm(i);
             c->set_msOpen(10.0f);
             c->set_msHigh(10.5f);
             c->set_msLow(9.5f);
@@ -77,9 +65,6 @@ struct Setup {
         }
     }
     uint32_t seed = 12345;
-    QTemporaryDir dir;
-    std::unique_ptr<TDataService> ds;
-    std::unique_ptr<TShellServicesScope> services;
     TPriceListFrame* frame = nullptr;
     QList<TCommodity*> window;
 };

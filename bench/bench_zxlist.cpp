@@ -7,10 +7,8 @@
 #include "lists/pages/ZXListFrame.h"
 #include "model/Commodity.h"
 #include "net/DataService.h"
-#include "support/SampleRecords.h"
 
 #include <QPixmap>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
@@ -25,36 +23,26 @@ constexpr int kScreenRows = 40;
 const char* const kNames[] = {"浦发银行", "平安银行", "万科", "长江电力", "贵州茅台", "中国平安", "招商银行", "格力电器"};
 
 struct Setup {
+    benchlists::TBenchMarket market{"bench_zxlist", kSecurities,
+                                    [](int i) { return QString::fromUtf8(kNames[i % 8]) + QString::number(i % 97); },
+                                    {fidXH, fidName, fidCode, fidXJ, fidZhangFu, fidZhangDie, fidZLJLR, fidZhangSu,
+                                     fidXS, fidZongShou, fidLB, fidHSL, fidZE, fidZuoShou, fidJK, fidZG, fidZuiDi}};
+
     Setup()
     {
-        benchlists::app("bench_zxlist");
-        ds = std::make_unique<TDataService>(dir.path(), QStringLiteral("/nonexistent/libNetDLL.so"));
-        ds->mRegistry().mLoadMarketBase({harness::sampleExchange(0, wire::kPrefixSH, 20261214)});
-        QList<TCODE_RECORD> table = harness::sampleStocks(
-            kSecurities, [](int i) { return QString::fromUtf8(kNames[i % 8]) + QString::number(i % 97); });
-        for (int i = 0; i < kSecurities; ++i) table[i].m_lastClose = 1000 + uint32_t(i % 500);
-        ds->mRegistry().mLoadCodeTable(0, table);
-        TPLFieldSets& sets = ds->mDocs().FPLFieldSets;
-        sets.FPLCusFields[lftStock] = benchlists::stockColumns({fidXH, fidName, fidCode, fidXJ, fidZhangFu, fidZhangDie,
-                                                                fidZLJLR, fidZhangSu, fidXS, fidZongShou, fidLB, fidHSL,
-                                                                fidZE, fidZuoShou, fidJK, fidZG, fidZuiDi});
-        sets.FPLFixedColCnt[lftStock] = 3;
         TCusPlank g;
         g.miID = 0;
         g.mstrName = QStringLiteral("我的自选");
         // Spread over the table, so that the group's order is not the table's.
         for (int i = 0; i < kMembers; ++i) {
             const int n = (i * 7919) % kSecurities;
-            TCommodity* c = ds->mRegistry().mGetCommList(0)->at(n);
+            TCommodity* c = market.comm(n);
             c->set_msNew(10.0f + float((i * 37) % 200) / 100);
             c->set_mi64Volume(100000 + i);
             g.mMembers.append(TZXMember{c->mstrFullCode(), 20261201, 10.0f, 0, 0, 0});
             members.append(c);
         }
-        ds->FZXGs() = {g};
-        TShellServices s;
-        s.mDataService = ds.get();
-        services = std::make_unique<TShellServicesScope>(s);
+        market.ds->FZXGs() = {g};
         frame = TQxBaseFrame::mMake<TZXListFrame>(nullptr);
         frame->resize(1600, plpage::kHeaderHeight + kScreenRows * plpage::kRowHeight + 24 + 14);
         frame->show();
@@ -67,9 +55,6 @@ struct Setup {
         }
     }
     uint32_t seed = 12345;
-    QTemporaryDir dir;
-    std::unique_ptr<TDataService> ds;
-    std::unique_ptr<TShellServicesScope> services;
     TZXListFrame* frame = nullptr;
     QList<TCommodity*> members;
 };
