@@ -46,6 +46,14 @@ inline QList<TField> stockColumns(std::initializer_list<TFieldID> AIds)
     return cols;
 }
 
+// The one set-up of a benchmark program, made at its first use.
+template <class T>
+T& once()
+{
+    static T instance;
+    return instance;
+}
+
 // ACount stocks named by AName(i), last closes 10.00 to 14.99, the columns
 // given for stocks (the first three fixed).
 struct TBenchMarket {

@@ -69,11 +69,7 @@ struct Setup {
     QList<TCommodity*> window;
 };
 
-Setup& setup()
-{
-    static Setup s;
-    return s;
-}
+Setup& setup() { return benchlists::once<Setup>(); }
 
 void BM_PushedWindowApplyAndRepaint(benchmark::State& state)
 {

@@ -59,11 +59,7 @@ struct Setup {
     QList<TCommodity*> members;
 };
 
-Setup& setup()
-{
-    static Setup s;
-    return s;
-}
+Setup& setup() { return benchlists::once<Setup>(); }
 
 void showAndPaint(TFieldID AField, TSortType AType, benchmark::State& state)
 {
