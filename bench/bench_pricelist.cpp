@@ -4,14 +4,12 @@
 // each price takes a random step of a few ticks (new highs and lows), volume
 // and amount grow, so the texts are new and their glyphs drawn (goal: 2 ms
 // for a push applied and repainted). Has its own application object (offscreen).
+#include "BenchListPage.h"
 #include "lists/pages/PriceListFrame.h"
 #include "model/Commodity.h"
 #include "net/DataService.h"
-#include "support/SampleRecords.h"
 
-#include <QApplication>
 #include <QPixmap>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
@@ -25,66 +23,20 @@ constexpr int kSecurities = 5000;
 constexpr int kWindow = 180;
 constexpr int kScreenRows = 40;
 
-QApplication& app()
-{
-    static int argc = 1;
-    static char name[] = "bench_pricelist";
-    static char* argv[] = {name, nullptr};
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QApplication instance(argc, argv);
-    return instance;
-}
-
-// The usual stock columns: row number, name, code and the quote fields.
-QList<TField> columns()
-{
-    const TFieldID ids[] = {fidXH,  fidName, fidCode, fidXJ,  fidZhangFu, fidZhangDie, fidZLJLR, fidZhangSu,
-                            fidXS,  fidZongShou, fidLB, fidHSL, fidZE,     fidZuoShou,  fidJK,    fidZG,
-                            fidZuiDi, fidJJ, fidZhenFu, fidWBuyJ};
-    QList<TField> cols;
-    for (TFieldID id : ids) {
-        TField f;
-        f.meID = id;
-        f.mstrName = QStringLiteral("列%1").arg(int(id));
-        f.mstrFontName = QStringLiteral("宋体");
-        f.miFontSize = 12;
-        f.miWidth = id == fidName ? 80 : 70;
-        f.mbyNetField = uint8_t(id);
-        cols.append(f);
-    }
-    return cols;
-}
-
 struct Setup {
+    benchlists::TBenchMarket market{"bench_pricelist", kSecurities,
+                                    [](int i) { return QStringLiteral("浦发银行%1").arg(i % 100); },
+                                    {fidXH, fidName, fidCode, fidXJ, fidZhangFu, fidZhangDie, fidZLJLR, fidZhangSu,
+                                     fidXS, fidZongShou, fidLB, fidHSL, fidZE, fidZuoShou, fidJK, fidZG, fidZuiDi,
+                                     fidJJ, fidZhenFu, fidWBuyJ}};
+
     Setup()
     {
-        app();
-        ds = std::make_unique<TDataService>(dir.path(), QStringLiteral("/nonexistent/libNetDLL.so"));
-        ds->mRegistry().mLoadMarketBase({harness::sampleExchange(0, wire::kPrefixSH, 20261214)});
-        QList<TCODE_RECORD> table;
-        for (int i = 0; i < kSecurities; ++i) {
-            TCODE_RECORD r;
-            r.m_code = QByteArray::number(600000 + i);
-            r.m_name = QStringLiteral("浦发银行%1").arg(i % 100).toUtf8();
-            r.m_type = ctSTOCK;
-            r.m_prec = 2;
-            r.m_volUnit = 100;
-            r.m_lastClose = 1000 + uint32_t(i % 500);
-            table.append(r);
-        }
-        ds->mRegistry().mLoadCodeTable(0, table);
-        TPLFieldSets& sets = ds->mDocs().FPLFieldSets;
-        sets.FPLCusFields[lftStock] = columns();
-        sets.FPLFixedColCnt[lftStock] = 3;
-        TShellServices s;
-        s.mDataService = ds.get();
-        services = std::make_unique<TShellServicesScope>(s);
         frame = TQxBaseFrame::mMake<TPriceListFrame>(nullptr);
         frame->resize(1600, plpage::kHeaderHeight + kScreenRows * plpage::kRowHeight + 24);
         frame->show();
-        const QList<TCommodity*>* all = ds->mRegistry().mGetCommList(0);
         for (int i = 0; i < kWindow; ++i) {
-            TCommodity* c = all->at(i);
+            TCommodity* c = market.comm(i);
             c->set_msOpen(10.0f);
             c->set_msHigh(10.5f);
             c->set_msLow(9.5f);
@@ -113,18 +65,11 @@ struct Setup {
         }
     }
     uint32_t seed = 12345;
-    QTemporaryDir dir;
-    std::unique_ptr<TDataService> ds;
-    std::unique_ptr<TShellServicesScope> services;
     TPriceListFrame* frame = nullptr;
     QList<TCommodity*> window;
 };
 
-Setup& setup()
-{
-    static Setup s;
-    return s;
-}
+Setup& setup() { return benchlists::once<Setup>(); }
 
 void BM_PushedWindowApplyAndRepaint(benchmark::State& state)
 {

@@ -289,6 +289,9 @@ public:
     // when the foreign lists are offered once; the visit is written at once.
     bool mGetEnteredZX() const;
     void mSetEnteredZX();
+    // Stores a group whose members were changed in place (reordered): the
+    // file is written at once and a cloud group uploaded when logged in.
+    void mStoreZXG(int iID);
     void mLoadCtlg();                            // from CFG/catalog.dat
     void mSaveCtlgToXML();
     void mAskUploadCtlg(uint8_t byGroup);

@@ -315,6 +315,15 @@ void TDataService::mSetEnteredZX()
     saveZXGs();
 }
 
+void TDataService::mStoreZXG(int iID)
+{
+    const int idx = mFindZXG(iID);
+    if (idx < 0) return;
+    mSetZXG(idx);
+    saveZXGs();
+    uploadIfCloud(idx);
+}
+
 void TDataService::mDelZXG(int iIdx)
 {
     if (iIdx < 0 || iIdx >= FZXGList.size()) return;

@@ -125,6 +125,9 @@ protected:
     }
     void makeTerminal(const QString& account = {})
     {
+        // A second terminal of a test: the first one's services go first, so
+        // that none of them stays installed after the test.
+        services.reset();
         ds = std::make_unique<TDataService>(dir.path(), QStringLiteral(NETDLL_PATH));
         frm = std::make_unique<TMainFrm>(*ds, account);
         static TZBInterface engine(QStringLiteral(VELMORA_DIST_FILES_DIR "/Formula/indicator.xml"));

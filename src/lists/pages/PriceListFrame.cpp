@@ -460,6 +460,33 @@ void TPriceListFrame::mDispPriceList(const QList<TCommodity*>& CommList, uint16_
     mVScroll->update();
 }
 
+void TPriceListFrame::mPlaceRows(const QList<TCommodity*>& ARows)
+{
+    setRowCount(int(ARows.size()) + 1);
+    mFlashTimer.stop();
+    const int priceCol = ColumnOfField(mCols, fidXJ);
+    for (int i = 0; i < ARows.size(); ++i) {
+        const int row = i + 1;
+        TCommodity* c = ARows[i];
+        const bool isNew = mRowObjs[i] != c;
+        mRowObjs[i] = c;
+        mRowDirty[i] = c != nullptr;
+        if (isNew) mRowCells[i].clear();
+        if (priceCol >= 0 && c) mSetCellText(priceCol, row, isNew);
+    }
+    if (mbNeedAskFundFlow && !ARows.isEmpty()) {
+        mbNeedAskFundFlow = false;
+        if (TDataService* ds = DataService())
+            for (TCommodity* c : ARows)
+                if (c) ds->mAskCommDayStat(utPriceList, c->mstrFullCode(), 1);
+        mFundTimer.start();
+    }
+    flashStep();
+    mFlashTimer.start();
+    mGrid->update();
+    mVScroll->update();
+}
+
 void TPriceListFrame::mFillList(const QList<TCommodity*>& CommList)
 {
     // The rows' watch-list and alert marks as they are now.

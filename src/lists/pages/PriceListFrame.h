@@ -42,6 +42,7 @@ struct TClassTab {
     int miEntry = 0;             // its entry of the data service's tab list
     QString mLabel;              // caption
     bool mbHasMenu = false;      // the entry has more than one set: a triangle
+    QString mstrIcon;            // an image left of the caption ("Img" folder)
     QRect mRect;                 // place in the strip
 };
 
@@ -123,7 +124,7 @@ public:
     void SetLeftCol(int ACol);
     void SelectRow(int ARow);
     // A click on the header of column ACol (sorting).
-    void mHeaderClick(int ACol);
+    virtual void mHeaderClick(int ACol);
     // Opens the chart page of the frame's security with the list context.
     void mOpenChart(TChildType APage, int APos);
 
@@ -159,15 +160,30 @@ protected:
     friend class TClassTabStrip;
 
     // Grid input, called by the grid surface.
-    void gridMousePress(Qt::MouseButton AButton, const QPoint& APos, const QPoint& AGlobal);
+    virtual void gridMousePress(Qt::MouseButton AButton, const QPoint& APos, const QPoint& AGlobal);
     void gridDoubleClick(const QPoint& APos);
-    void gridMouseMove(const QPoint& APos, Qt::MouseButtons AButtons);
-    void gridMouseRelease();
+    virtual void gridMouseMove(const QPoint& APos, Qt::MouseButtons AButtons);
+    virtual void gridMouseRelease();
     void gridKey(int AKey);
     void paintGrid(QPainter& APainter, const QRect& AExposed);
     void tabStripPress(const QPoint& APos, const QPoint& AGlobal);
     void paintTabStrip(QPainter& APainter);
     bool eventFilter(QObject* AWatched, QEvent* AEvent) override;
+
+    // For lists whose rows the client orders (watch lists): the rows become
+    // ARows in this order; a row whose security stays has its price compared
+    // (and flashing when it changed), a row with another security is new.
+    // The rows' fund-flow statistics are asked when due.
+    void mPlaceRows(const QList<TCommodity*>& ARows);
+    // Pixels kept free between the grid and the tab strip (a panel of a
+    // derived list).
+    virtual int mBottomReserve() const { return 0; }
+    int rowAt(int AY) const;   // grid row under y of the grid, -1 below the rows
+    void takeOverSet(int ASet, int ATab);
+    void setSortMarker(TFieldID AField, TSortType AType);
+    void layoutChildren();
+    void layoutStrip();
+    const QPixmap& icon(const QString& AName);
 
 private:
     struct TCell {
@@ -193,7 +209,6 @@ private:
     int columnAt(int AX) const;
     int columnEdgeAt(int AX) const;
     bool userColumns() const;
-    int rowAt(int AY) const;
     int visibleLastRow() const;
     void placeTop(int ARow);   // moves the view without asking a window
     void ensureRow(int ARow) const;
@@ -202,7 +217,6 @@ private:
     bool kindFollowsScroll() const;
     bool isPlateSet(int ASet) const;
     int firstSetOfTab(int ASet) const;
-    void takeOverSet(int ASet, int ATab);
     void setRowCount(int ACount);
     void clearRows();
     void askWindow(const plpage::TListWindow& AWindow, bool APush);
@@ -210,19 +224,16 @@ private:
     void topLeftChanged();
     void flashStep();
     void cancelPushes();
-    void layoutChildren();
-    void layoutStrip();
-    void setSortMarker(TFieldID AField, TSortType AType);
     TFieldCellContext cellContext(int ARow) const;
     void cellClick(int ACol, int ARow, const QPoint& AGlobal);
     void showContextMenu(const QPoint& AGlobal);
     void showColumnMenu(int ACol);
     void showTabMenu(int ATab, const QPoint& AGlobal);
     void addToGroup(int AGroup);
-    void removeFromGroups();
+    // "删除自选" of the context menu (the watch-list page: the shown group only).
+    virtual void removeFromGroups();
     void refreshZXGCodes();
     void refreshAlertCodes();
-    const QPixmap& icon(const QString& AName);
     const QImage& textImage(const QString& AText, const QFont& AFont, int AFontKey, uint32_t ARgb);
     // Widens the columns to the widths given (0: as they are); the set's
     // widths stay as stored.

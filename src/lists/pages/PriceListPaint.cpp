@@ -58,6 +58,14 @@ QPixmap fallbackIcon(const QString& AName)
         p.drawPolygon(tri);
         return pm;
     }
+    if (AName.startsWith(QLatin1String("MgrZX"))) {
+        // A list with a pen: the watch-list management tab.
+        p.setPen(QPen(kTabText, 1.5));
+        for (int y : {4, 8, 12}) p.drawLine(2, y, 9, y);
+        p.setPen(QPen(kTabSelText, 2));
+        p.drawLine(11, 13, 14, 5);
+        return pm;
+    }
     QString glyph;
     QColor colour(0xED, 0xB4, 0x2F);
     if (AName == QLatin1String("Star.ico")) glyph = QStringLiteral("★");
@@ -262,6 +270,13 @@ void TPriceListFrame::paintTabStrip(QPainter& p)
         p.setPen(sel ? kTabSelText : kTabText);
         QRect text = t.mRect;
         if (t.mbHasMenu) text.setRight(text.right() - 18);
+        if (!t.mstrIcon.isEmpty()) {
+            // The image sits just left of the centred caption.
+            const QPixmap& pm = icon(t.mstrIcon);
+            const int textW = p.fontMetrics().horizontalAdvance(t.mLabel);
+            const int x = std::max(t.mRect.left() + 2, text.center().x() - textW / 2 - pm.width() + 4);
+            p.drawPixmap(x, t.mRect.top() + (t.mRect.height() - pm.height()) / 2, pm);
+        }
         p.drawText(text, Qt::AlignCenter, t.mLabel);
         if (t.mbHasMenu) {
             const QPixmap& tri = icon(sel ? QStringLiteral("TabTriSel.bmp") : QStringLiteral("TabTri.bmp"));

@@ -172,10 +172,11 @@ void TPriceListFrame::layoutChildren()
 {
     const int w = width();
     const int stripH = mStrip->isVisibleTo(this) ? kStripHeight : 0;
-    const int gridH = std::max(0, height() - stripH);
+    const int reserve = std::max(0, mBottomReserve());
+    const int gridH = std::max(0, height() - stripH - reserve);
     mGrid->setGeometry(0, 0, std::max(0, w - kVTrackWidth), gridH);
     mVScroll->setGeometry(std::max(0, w - kVTrackWidth), 0, kVTrackWidth, gridH);
-    mStrip->setGeometry(0, gridH, w, stripH);
+    mStrip->setGeometry(0, std::max(0, height() - stripH), w, stripH);
     const int oldCapa = miGridRowCapa;
     miGridRowCapa = GridRowCapa(mGrid->height());
     int fixedW = 0;

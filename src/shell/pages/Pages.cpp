@@ -3,10 +3,17 @@
 #include "charts/kline/view/ASFrame.h"
 #include "charts/trend/view/ZSFrame.h"
 #include "lists/pages/PriceListFrame.h"
+#include "lists/pages/ZXListFrame.h"
 #include "panels/CJMXFrame.h"
 #include "shell/MainFrm.h"
 #include "shell/forms/CommSelForm.h"
 #include "shell/frames/PageFactory.h"
+#include "watchlists/forms/EditZXForm.h"
+#include "watchlists/forms/ImportZXForm.h"
+
+#include <QPointer>
+
+#include <algorithm>
 
 namespace {
 
@@ -17,6 +24,40 @@ TCommodity* pickSecurity(QWidget* owner, const QString& caption)
     TCommSelForm form(owner, caption, false);
     if (form.exec() != QDialog::Accepted) return nullptr;
     return form.mSelComm();
+}
+
+// Several securities from the picker; empty when cancelled.
+QList<TCommodity*> pickSecurities(QWidget* owner, const QString& caption)
+{
+    TCommSelForm form(owner, caption, true);
+    if (form.exec() != QDialog::Accepted) return {};
+    return form.mSelComms();
+}
+
+// The watch-list page's dialogs. The edit dialog (FOnEditGroups: iMode 1
+// opens its new-group step) and the import (FOnImport) are connected here;
+// after either changed the groups the page is told with mGroupsChanged().
+void connectWatchListDialogs(TZXListFrame& APage, TMainFrm& AMainFrm)
+{
+    TZXListFrame* page = &APage;
+    TDataService* ds = &AMainFrm.mDataService();
+    page->FOnPickSecurities = [page](const QString& caption) { return pickSecurities(page, caption); };
+    page->FOnEditGroups = [page, ds](int mode, int group) {
+        if (EditZXGroups(page, *ds, mode, group) == QDialog::Accepted) page->mGroupsChanged();
+    };
+    page->FOnImport = [page, ds] {
+        if (ImportZXGroups(page, *ds, false, std::max(page->miZXIndex, 0)) > 0) page->mGroupsChanged();
+    };
+}
+
+// The lists of other programs are offered once, on the account's first
+// visit of the watch-list page, into the group it shows.
+void importOnFirstVisit(TZXListFrame& APage, TMainFrm& AMainFrm)
+{
+    QPointer<TZXListFrame> page = &APage;
+    ImportZXOnFirstVisit(&APage, AMainFrm.mDataService(), std::max(APage.miZXIndex, 0), [page](int added) {
+        if (page && added > 0) page->mGroupsChanged();
+    });
 }
 
 }  // namespace
@@ -31,6 +72,7 @@ void RegisterPages()
     });
     pagefactory::RegisterPage(ctTrend, [](QWidget* o) { return TQxBaseFrame::mMake<TZSFrame>(o); });
     pagefactory::RegisterPage(ctKLine, [](QWidget* o) { return TQxBaseFrame::mMake<TASFrame>(o); });
+    pagefactory::RegisterPage(ctZXG, [](QWidget* o) { return TQxBaseFrame::mMake<TZXListFrame>(o); });
     pagefactory::RegisterPage(ctCJMX, [](QWidget* o) { return TQxBaseFrame::mMake<TCJMXFrame>(o); });
 }
 
@@ -52,7 +94,10 @@ TShellServices ComposeServices(TMainFrm& AMainFrm, TZBInterface* AIndEngine)
         list->mOnCmdExec = [frm](int cmd) { frm->mCmdExec(uint32_t(cmd)); };
         list->mOnMarkDialog = [frm](TCommodity* c) { return frm->mShowMarkForm(c); };
         list->mOnPreAlert = [frm](TCommodity* c) { frm->mShowPreAlertForm(c, false); };
+        auto* zx = qobject_cast<TZXListFrame*>(list);
+        if (zx) connectWatchListDialogs(*zx, *frm);
         list->mSetList(r.miSetIdx, r.meSortField, r.meSortType, r.mwPos, r.miExc, r.mwID, true);
+        if (zx) importOnFirstVisit(*zx, *frm);
         return true;
     };
     return s;
