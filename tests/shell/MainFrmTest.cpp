@@ -11,6 +11,7 @@
 #include "shell/KBWizardBox.h"
 #include "shell/LeftTabControl.h"
 #include "shell/NavBar.h"
+#include "lists/pages/ZXListFrame.h"
 #include "shell/MainFrm.h"
 #include "shell/frames/PageFactory.h"
 #include "shell/nav/NavCommands.h"
@@ -676,6 +677,12 @@ TEST_F(MainFrmTest, CommandNumbersOpenTheirPages)
     EXPECT_EQ(frm->FCurCmd, 117440512u);
     EXPECT_FALSE(frm->mLeftTab()->isHidden());
     EXPECT_EQ(frm->mLeftTab()->TabType(), ltZXG);
+    // The watch-list page reaches its dialogs, and the first visit is
+    // recorded once the offer of other programs' lists has run.
+    auto* zx = qobject_cast<TZXListFrame*>(frm->mCurrChild);
+    ASSERT_NE(zx, nullptr);
+    EXPECT_TRUE(zx->FOnEditGroups && zx->FOnImport && zx->FOnPickSecurities);
+    QTRY_VERIFY(frm->mDataService().mGetEnteredZX());
 
     // A quote list opened from a watch list takes a tab of its own.
     frm->mDeleteAllChildren();
