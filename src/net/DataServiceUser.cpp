@@ -609,7 +609,10 @@ void TDataService::mCheckPreAlerts()
         n.mwID = c->mwID();
         n.miExc = c->miExc();
         n.mstrCode = c->mstrFullCode();
-        n.mstrTime = dateTimeOfDaySerial(c->mTime()).toString(QStringLiteral("MM-dd hh:mm:ss"));
+        const QDateTime when = dateTimeOfDaySerial(c->mTime());
+        const QDate d = when.date();
+        const QTime t = when.time();
+        n.mstrTime = QString::asprintf("%02d-%02d %02d:%02d:%02d", d.month(), d.day(), t.hour(), t.minute(), t.second());
         n.mstrName = c->mstrName() + QLatin1Char('(') + c->mstrCode() + QLatin1Char(')');
         for (const prealert::TFired& f : fired) {
             n.mstrContent = prealert::noticeText(f.cond, f.dir, f.threshold);
