@@ -237,19 +237,21 @@ void TDataService::uploadIfCloud(int idx)
     if (FStatus & dsLoggedIn) mAskUploadZX(FZXGList[idx].mbyGroup);
 }
 
+// Whether the group holds the code, among its known or unknown members.
+static bool holdsCode(const TCusPlank& g, const QString& strCode)
+{
+    for (const QList<TZXMember>* list : {&g.mMembers, &g.mUnknownMembers})
+        for (const TZXMember& m : *list)
+            if (m.mstrCode == strCode) return true;
+    return false;
+}
+
 TZXAddResult TDataService::mAddToZXGroup(int iID, const TZXMember& zxm)
 {
     const int idx = mFindZXG(iID);
     if (idx < 0 || zxm.mstrCode.isEmpty()) return TZXAddResult::NoGroup;
-    const TCusPlank& g = FZXGList[idx];
-    for (const QList<TZXMember>* list : {&g.mMembers, &g.mUnknownMembers})
-        for (const TZXMember& m : *list)
-            if (m.mstrCode == zxm.mstrCode) return TZXAddResult::AlreadyHeld;
-    if (mRefuseZXGrowth(g, g.mMembers.size() + g.mUnknownMembers.size())) return TZXAddResult::Full;
-    mAddZXGNode(g.mbCloud, iID, zxm);
-    saveZXGs();
-    uploadIfCloud(idx);
-    return TZXAddResult::Added;
+    if (holdsCode(FZXGList[idx], zxm.mstrCode)) return TZXAddResult::AlreadyHeld;
+    return mAddToZXGroup(iID, QList<TZXMember>{zxm}) > 0 ? TZXAddResult::Added : TZXAddResult::Full;
 }
 
 int TDataService::mAddToZXGroup(int iID, const QList<TZXMember>& members)
@@ -278,13 +280,8 @@ int TDataService::mAddToZXGroup(int iID, const QList<TZXMember>& members)
 QList<int> TDataService::mRemoveFromZXGroups(const QString& strCode, int iOnlyID)
 {
     QList<int> changed;
-    for (const TCusPlank& g : std::as_const(FZXGList)) {
-        if (iOnlyID >= 0 && g.miID != iOnlyID) continue;
-        const auto holds = [&](const QList<TZXMember>& l) {
-            return std::any_of(l.begin(), l.end(), [&](const TZXMember& m) { return m.mstrCode == strCode; });
-        };
-        if (holds(g.mMembers) || holds(g.mUnknownMembers)) changed.append(g.miID);
-    }
+    for (const TCusPlank& g : std::as_const(FZXGList))
+        if ((iOnlyID < 0 || g.miID == iOnlyID) && holdsCode(g, strCode)) changed.append(g.miID);
     for (int id : std::as_const(changed)) mDelZXGNode(false, id, strCode);
     if (!changed.isEmpty()) saveZXGs();
     for (int id : std::as_const(changed)) uploadIfCloud(mFindZXG(id));
