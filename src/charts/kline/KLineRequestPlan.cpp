@@ -117,8 +117,7 @@ TKLineAnswerAction onAnswer(TKLineReqTpye kind, const TKLineViewState& s)
     a.firstDrawn = s.firstDrawn;
     const int newest = std::max(0, s.bars - s.visibleBars);
     switch (kind) {
-    case krtBlock:
-        a.drawStatistics = s.lastBlock;
+    case krtBlock:   // comparison bars: the statistics window counts them
         break;
     case krtMove:
         // Older bars came in front: the same bars stay in view.

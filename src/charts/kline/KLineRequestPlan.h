@@ -88,7 +88,6 @@ struct TKLineAnswerAction {
     int firstDrawn = 0;                // new first drawn index
     bool redraw = false;
     bool refreshCrosshair = false;
-    bool drawStatistics = false;
     bool refreshOverlays = false;
 };
 struct TKLineViewState {
@@ -97,24 +96,8 @@ struct TKLineViewState {
     int firstDrawn = 0;
     int visibleBars = 0;
     bool crosshair = false;
-    bool lastBlock = false;            // krtBlock: the last pending block arrived
     bool overlayJustAdded = false;     // krtOverly: first answer after adding it
 };
 TKLineAnswerAction onAnswer(TKLineReqTpye kind, const TKLineViewState& s);
-
-// Counts the block requests of the interval statistics down.
-class TKLineBlockCounter {
-public:
-    void asked(int n = 1) { FPending += n; }
-    // True when this answer was the last pending one.
-    bool answered()
-    {
-        if (FPending <= 0) return false;
-        return --FPending == 0;
-    }
-    int pending() const { return FPending; }
-private:
-    int FPending = 0;
-};
 
 }  // namespace kline

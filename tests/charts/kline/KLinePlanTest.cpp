@@ -178,17 +178,8 @@ TEST(KLinePlan, AnswerKinds)
     a = onAnswer(krtOverly, s);
     EXPECT_TRUE(a.refreshOverlays);
     EXPECT_FALSE(a.redraw);
-    s.lastBlock = true;
-    EXPECT_TRUE(onAnswer(krtBlock, s).drawStatistics);
 
     // Fewer bars than fit: everything drawn from 0.
     s.bars = 50;
     EXPECT_EQ(onAnswer(krtZoom, s).firstDrawn, 0);
-
-    TKLineBlockCounter blocks;
-    blocks.asked(3);
-    EXPECT_FALSE(blocks.answered());
-    EXPECT_FALSE(blocks.answered());
-    EXPECT_TRUE(blocks.answered());
-    EXPECT_FALSE(blocks.answered());              // a stray answer after the last
 }
