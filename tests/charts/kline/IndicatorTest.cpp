@@ -165,7 +165,7 @@ TEST(IndPrimitives, ValidityFollowsTheInputs)
 // The one-pass kernels give exactly what the step-by-step primitives give.
 TEST(IndPrimitives, FusedKernelsMatchTheirStepByStepForm)
 {
-    for (int cnt : {1, 2, 5, 1001}) {
+    for (int cnt : {1, 2, 5, 23, 24, 25, 1001}) {
         TSeries x;
         for (int i = 0; i < cnt; ++i) x.v.push_back(3000 + ((i * 7919) % 1009) * 0.37 - (i % 13) * 3.5);
         x.ok.assign(x.v.size(), 1);
@@ -204,6 +204,38 @@ TEST(IndPrimitives, FusedKernelsMatchTheirStepByStepForm)
     float f[3];
     uint8_t ok[3];
     EXPECT_FALSE(ind::BANDS(gap, 2, 2, f, f, f, ok));
+}
+
+// TRIX's one-pass change against the triple average it comes from, through
+// blocks, tails and divisors of zero (a history that starts at 0).
+TEST(IndPrimitives, TrixChangeMatchesTheTripleAverage)
+{
+    for (bool zeros : {false, true})
+        for (int cnt : {1, 2, 5, 6, 7, 1001}) {
+            TSeries x;
+            for (int i = 0; i < cnt; ++i)
+                x.v.push_back(zeros && i < 9 ? 0.0 : 3000 + ((i * 7919) % 1009) * 0.37 - (i % 13) * 3.5);
+            x.ok.assign(x.v.size(), 1);
+            TSeries t, change;
+            ind::EMA3(x, 12, t);
+            const size_t len = static_cast<size_t>(cnt);
+            std::vector<float> line(len);
+            std::vector<uint8_t> lineOk(len, 7);
+            ASSERT_TRUE(ind::TRIXCHANGE(x, 12, change, line.data(), lineOk.data()));
+            for (size_t i = 0; i < len; ++i) {
+                const double prev = t.v[i ? i - 1 : 0];
+                const bool zero = std::fabs(prev) <= 1e-9;
+                EXPECT_EQ(change.v[i], zero ? 0.0 : (t.v[i] - prev) / prev * 100) << cnt << " " << i;
+                EXPECT_EQ(change.ok[i], !zero) << cnt << " " << i;
+                EXPECT_EQ(line[i], float(change.v[i])) << i;
+                EXPECT_EQ(lineOk[i], change.ok[i]) << i;
+            }
+        }
+    const TSeries gap = series({1, 3, 2}, {1, 0, 1});
+    TSeries change;
+    float f[3];
+    uint8_t ok[3];
+    EXPECT_FALSE(ind::TRIXCHANGE(gap, 2, change, f, ok));
 }
 
 // Monotonic-queue extremes against a brute-force scan on a zigzag series.

@@ -500,10 +500,17 @@ void fDMA(Ctx& c)
 void fTRIX(Ctx& c)
 {
     const int n = c.P[0];
+    TIndResult& out = *c.out;
+    TSeries& trix = c.tmp();
+    // The bars' own fields are valid throughout.
+    if (ind::TRIXCHANGE(field(c, fC), n, trix, out.maRetVal[0].data(), out.maRetBool[0].data(), true)) {
+        out.maRetType[0] = kIndValArray;
+        put(c, 1, MA(c, trix, c.P[1]));
+        return;
+    }
     const TSeries& tr = EMA3(c, field(c, fC), n);
     // Against the previous value (the first bar against itself): one loop
     // without a branch on the bar, so that it runs two bars at a time.
-    TSeries& trix = c.tmp();
     const double* __restrict t = tr.v.data();
     const uint8_t* __restrict tok = tr.ok.data();
     double* __restrict v = trix.v.data();

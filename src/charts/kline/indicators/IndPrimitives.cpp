@@ -178,6 +178,80 @@ void EMA3(const TSeries& x, int n, TSeries& out)
     out.ok = x.ok;
 }
 
+bool TRIXCHANGE(const TSeries& x, int n, TSeries& change, float* line, uint8_t* lineOk, bool knownValid)
+{
+    if (!knownValid && !allValid(x)) return false;
+    const int cnt = x.size();
+    change.resize(cnt);
+    if (cnt <= 0) return true;
+    if (n < 1) n = 1;
+    const double a = double(n - 1) / (n + 1), b = 2.0 / (n + 1);
+    const double a2 = a * a, a3 = a2 * a, a4 = a3 * a;
+    const double* in = x.v.data();
+    double* __restrict v = change.v.data();
+    uint8_t* __restrict ok = change.ok.data();
+    // The recurrence of EMA3 (the same blocks, so the same averages), each
+    // block's changes taken from the averages still in registers: the
+    // divisions run beside the next block's chain.
+    double y1 = in[0], y2 = y1, y3 = y1;
+    v[0] = 0;
+    line[0] = 0;
+    lineOk[0] = ok[0] = !(std::fabs(y3) <= 1e-9);
+    auto one = [&](int i, double prev, double cur) {
+        const bool zero = std::fabs(prev) <= 1e-9;
+        const double q = (cur - prev) / (zero ? 1.0 : prev) * 100;
+        v[i] = zero ? 0.0 : q;
+        line[i] = float(v[i]);
+        lineOk[i] = ok[i] = !zero;
+    };
+    auto block = [&](double& y, const double* t, double* out) {
+        const double t0 = b * t[0], t1 = b * t[1], t2 = b * t[2], t3 = b * t[3];
+        out[0] = a * y + t0;
+        out[1] = a2 * y + (a * t0 + t1);
+        out[2] = a3 * y + (a2 * t0 + a * t1 + t2);
+        y = out[3] = a4 * y + (a3 * t0 + a2 * t1 + a * t2 + t3);
+    };
+    int i = 1;
+    for (; i + 3 < cnt; i += 4) {
+        double p[4], q[4], r[4];
+        const double last = y3;
+        block(y1, in + i, p);
+        block(y2, p, q);
+        block(y3, q, r);
+#if defined(__SSE2__)
+        const __m128d absMask = _mm_castsi128_pd(_mm_set1_epi64x(0x7fffffffffffffffLL));
+        const __m128d eps = _mm_set1_pd(1e-9), unit = _mm_set1_pd(1.0), hundred = _mm_set1_pd(100.0);
+        const __m128d prevs[2] = {_mm_set_pd(r[0], last), _mm_set_pd(r[2], r[1])};
+        const __m128d curs[2] = {_mm_set_pd(r[1], r[0]), _mm_set_pd(r[3], r[2])};
+        for (int h = 0; h < 2; ++h) {
+            const int j = i + 2 * h;
+            const __m128d zero = _mm_cmple_pd(_mm_and_pd(prevs[h], absMask), eps);
+            const __m128d den = _mm_or_pd(_mm_and_pd(zero, unit), _mm_andnot_pd(zero, prevs[h]));
+            const __m128d d = _mm_div_pd(_mm_sub_pd(curs[h], prevs[h]), den);
+            const __m128d qv = _mm_andnot_pd(zero, _mm_mul_pd(d, hundred));
+            _mm_storeu_pd(v + j, qv);
+            _mm_storel_pi(reinterpret_cast<__m64*>(line + j), _mm_cvtpd_ps(qv));
+            const int z = _mm_movemask_pd(zero);
+            lineOk[j] = ok[j] = !(z & 1);
+            lineOk[j + 1] = ok[j + 1] = !(z >> 1);
+        }
+#else
+        one(i, last, r[0]);
+        one(i + 1, r[0], r[1]);
+        one(i + 2, r[1], r[2]);
+        one(i + 3, r[2], r[3]);
+#endif
+    }
+    for (; i < cnt; ++i) {
+        const double last = y3;
+        y1 = a * y1 + b * in[i];
+        y2 = a * y2 + b * y1;
+        y3 = a * y3 + b * y2;
+        one(i, last, y3);
+    }
+    return true;
+}
+
 void SMA(const TSeries& x, int n, int m, TSeries& out)
 {
     out.resize(x.size());
@@ -320,35 +394,72 @@ void rollingDeviation(const TSeries& x, int n, Sink&& put)
     // before the pair, so each running sum waits for one addition per two
     // bars. Where the pair needs an anchor, it goes bar by bar.
     int i = head;
-    for (; i + 1 < cnt; i += 2) {
 #if defined(__SSE2__)
-        // The same arithmetic as below, two lanes at a time (lane 1 adds
-        // lane 0's change to its own, as the scalar form does).
-        const __m128d zero = _mm_setzero_pd(), sh = _mm_set1_pd(shift);
-        const __m128d d = _mm_sub_pd(_mm_loadu_pd(v + i), sh), e = _mm_sub_pd(_mm_loadu_pd(v + i - n), sh);
+    // The same arithmetic as the scalar form below, two lanes at a time
+    // (lane 1 adds lane 0's change to its own, as the scalar form does).
+    const __m128d zero = _mm_setzero_pd();
+    struct Pair {
+        __m128d sa, sb, m;     // sums after each bar, the spread they give
+        double mag;            // mag after the pair
+    };
+    auto high = [](__m128d a) { return _mm_cvtsd_f64(_mm_unpackhi_pd(a, a)); };
+    auto sums = [&](int k, double s1In, double s2In, double magIn) {
+        const __m128d sh = _mm_set1_pd(shift);
+        const __m128d d = _mm_sub_pd(_mm_loadu_pd(v + k), sh), e = _mm_sub_pd(_mm_loadu_pd(v + k - n), sh);
         const __m128d x = _mm_sub_pd(d, e);
         const __m128d dd = _mm_mul_pd(d, d), ee = _mm_mul_pd(e, e);
         const __m128d q = _mm_sub_pd(dd, ee);
-        const __m128d sa = _mm_add_pd(_mm_set1_pd(s1), _mm_add_pd(x, _mm_unpacklo_pd(zero, x)));
-        const __m128d sb = _mm_add_pd(_mm_set1_pd(s2), _mm_add_pd(q, _mm_unpacklo_pd(zero, q)));
+        Pair p;
+        p.sa = _mm_add_pd(_mm_set1_pd(s1In), _mm_add_pd(x, _mm_unpacklo_pd(zero, x)));
+        p.sb = _mm_add_pd(_mm_set1_pd(s2In), _mm_add_pd(q, _mm_unpacklo_pd(zero, q)));
         const __m128d g = _mm_add_pd(dd, ee);
-        const double magb = mag + (_mm_cvtsd_f64(g) + _mm_cvtsd_f64(_mm_unpackhi_pd(g, g)));
-        const __m128d m = _mm_sub_pd(sb, _mm_mul_pd(_mm_mul_pd(sa, sa), _mm_set1_pd(invN)));
-        if (_mm_movemask_pd(_mm_cmplt_pd(m, _mm_set1_pd(kLoss * magb))) || since + 2 >= period) {
+        p.mag = magIn + (_mm_cvtsd_f64(g) + high(g));
+        p.m = _mm_sub_pd(p.sb, _mm_mul_pd(_mm_mul_pd(p.sa, p.sa), _mm_set1_pd(invN)));
+        return p;
+    };
+    auto lost = [&](const Pair& p) { return _mm_cmplt_pd(p.m, _mm_set1_pd(kLoss * p.mag)); };
+    auto give = [&](int k, const Pair& p) {
+        __m128d r = _mm_mul_pd(_mm_max_pd(p.m, zero), _mm_set1_pd(invN1));
+        if constexpr (root) r = _mm_sqrt_pd(r);
+        __m128d mean = zero;
+        if constexpr (withMean) mean = _mm_add_pd(_mm_set1_pd(shift), _mm_mul_pd(p.sa, _mm_set1_pd(invN)));
+        if constexpr (requires { put.pair(k, mean, r); }) {
+            put.pair(k, mean, r);
+        } else {
+            put(k, _mm_cvtsd_f64(mean), _mm_cvtsd_f64(r));
+            put(k + 1, high(mean), high(r));
+        }
+    };
+    // Two pairs at a time, one check for both: the running sums still wait
+    // for one addition per pair, the rest of the work is shared.
+    for (; i + 3 < cnt; i += 4) {
+        const Pair p1 = sums(i, s1, s2, mag);
+        const Pair p2 = sums(i + 2, high(p1.sa), high(p1.sb), p1.mag);
+        if (_mm_movemask_pd(_mm_or_pd(lost(p1), lost(p2))) || since + 4 >= period) {
+            for (int k = i; k < i + 4; ++k) step(k);
+            continue;
+        }
+        s1 = high(p2.sa);
+        s2 = high(p2.sb);
+        mag = p2.mag;
+        since += 4;
+        give(i, p1);
+        give(i + 2, p2);
+    }
+#endif
+    for (; i + 1 < cnt; i += 2) {
+#if defined(__SSE2__)
+        const Pair p = sums(i, s1, s2, mag);
+        if (_mm_movemask_pd(lost(p)) || since + 2 >= period) {
             step(i);
             step(i + 1);
             continue;
         }
-        s1 = _mm_cvtsd_f64(_mm_unpackhi_pd(sa, sa));
-        s2 = _mm_cvtsd_f64(_mm_unpackhi_pd(sb, sb));
-        mag = magb;
+        s1 = high(p.sa);
+        s2 = high(p.sb);
+        mag = p.mag;
         since += 2;
-        __m128d r = _mm_mul_pd(_mm_max_pd(m, zero), _mm_set1_pd(invN1));
-        if constexpr (root) r = _mm_sqrt_pd(r);
-        __m128d mean = zero;
-        if constexpr (withMean) mean = _mm_add_pd(sh, _mm_mul_pd(sa, _mm_set1_pd(invN)));
-        put(i, _mm_cvtsd_f64(mean), _mm_cvtsd_f64(r));
-        put(i + 1, _mm_cvtsd_f64(_mm_unpackhi_pd(mean, mean)), _mm_cvtsd_f64(_mm_unpackhi_pd(r, r)));
+        give(i, p);
 #else
         const double d0 = v[i] - shift, e0 = v[i - n] - shift;
         const double d1 = v[i + 1] - shift, e1 = v[i + 1 - n] - shift;
@@ -419,20 +530,33 @@ void MASTD(const TSeries& x, int n, TSeries& mean, TSeries& sd)
 bool BANDS(const TSeries& x, int n, double w, float* mid, float* up, float* down, uint8_t* ok, bool knownValid)
 {
     if (n < 1 || (!knownValid && !allValid(x))) return false;
-    // The variances go to up first; their roots are taken afterwards in
-    // single precision, four at a time (the lines are single precision).
-    auto keep = [=](int i, double m, double var) {
-        mid[i] = float(m);
-        up[i] = float(var);
-    };
-    rollingDeviation<true, decltype(keep)&, false>(x, n, keep);
+    // The deviation's root is taken in single precision (the lines are
+    // single precision), two bars with one instruction where it can.
+    struct Keep {
+        float* mid;
+        float* up;
+        float* down;
+        float w;
+        void operator()(int i, double m, double var) const
+        {
+            const float mf = float(m), d = w * std::sqrt(float(var));
+            mid[i] = mf;
+            up[i] = mf + d;
+            down[i] = mf - d;
+        }
+#if defined(__SSE2__)
+        void pair(int i, __m128d m, __m128d var) const
+        {
+            const __m128 mf = _mm_cvtpd_ps(m);
+            const __m128 d = _mm_mul_ps(_mm_set1_ps(w), _mm_sqrt_ps(_mm_cvtpd_ps(var)));
+            _mm_storel_pi(reinterpret_cast<__m64*>(mid + i), mf);
+            _mm_storel_pi(reinterpret_cast<__m64*>(up + i), _mm_add_ps(mf, d));
+            _mm_storel_pi(reinterpret_cast<__m64*>(down + i), _mm_sub_ps(mf, d));
+        }
+#endif
+    } keep{mid, up, down, float(w)};
+    rollingDeviation<true, Keep&, false>(x, n, keep);
     const int cnt = x.size();
-    const float wf = float(w);
-    for (int i = 0; i < cnt; ++i) {
-        const float d = wf * std::sqrt(up[i]);
-        up[i] = mid[i] + d;
-        down[i] = mid[i] - d;
-    }
     const int first = std::clamp(n - 1, 0, cnt);
     std::memset(ok, 0, size_t(first));
     std::memset(ok + first, 1, size_t(cnt - first));

@@ -38,6 +38,11 @@ void SMA(const TSeries& x, int n, int m, TSeries& out);
 void EMA(const TSeries& x, int n, TSeries& out);
 // EMA(EMA(EMA(x, n), n), n), the same values in one pass.
 void EMA3(const TSeries& x, int n, TSeries& out);
+// TRIX's first line in one pass with the triple average (kept in registers): change[i] = (ema3[i]
+// - ema3[i-1]) / ema3[i-1] x 100, 0 and not valid where the divisor is 0 (the
+// first bar against itself), also written narrowed to line / lineOk. Only
+// for an input valid throughout, as BANDS.
+bool TRIXCHANGE(const TSeries& x, int n, TSeries& change, float* line, uint8_t* lineOk, bool knownValid = false);
 // Rolling sum of the last n values; n < 1 sums from the first bar.
 void SUM(const TSeries& x, int n, TSeries& out);
 // Number of non-zero values among the last n; n < 1 from the first bar.
