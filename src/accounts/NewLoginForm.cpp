@@ -81,8 +81,8 @@ TNewLoginForm::TNewLoginForm(QWidget* AOwner, TDataService& ds, TLoginSession& s
     lblHintLine->hide();
     v->addWidget(lblHintLine);
 
+    v->addWidget(new QLabel(QStringLiteral("没有账号，您也可以："), pnlCenter));
     auto* other = new QHBoxLayout;
-    other->addWidget(new QLabel(QStringLiteral("没有账号，您也可以："), pnlCenter));
     btnRegister = new QPushButton(QStringLiteral("快速注册"), pnlCenter);
     btnQQ = new QPushButton(QStringLiteral("QQ登录"), pnlCenter);
     btnGuest = new QPushButton(QStringLiteral("游客访问"), pnlCenter);

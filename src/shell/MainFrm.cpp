@@ -412,7 +412,11 @@ void TMainFrm::mShowLogin()
     if (!FLoginForm) {
         FLoginForm = new TNewLoginForm(this, mDs, *FSession, FAccountArg);
         connect(FLoginForm.data(), &QDialog::finished, this, &TMainFrm::onLoginFormFinished);
-        connect(FLoginForm.data(), &TNewLoginForm::loginSucceeded, this, [this] { setHeaderLoggedIn(true); });
+        connect(FLoginForm.data(), &TNewLoginForm::loginSucceeded, this, [this] {
+            setHeaderLoggedIn(true);
+            // The home page shown goes to the account's address.
+            if (mCurrChild && mCurrChild->meType == ctHomePage) mCurrChild->OnShow();
+        });
         connect(FLoginForm.data(), &TNewLoginForm::loginFailed, this, [this] { setHeaderLoggedIn(false); });
     }
     FLoginForm->setWindowModality(Qt::ApplicationModal);

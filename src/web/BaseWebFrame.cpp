@@ -2,6 +2,7 @@
 
 #include "model/Commodity.h"
 #include "net/DataService.h"
+#include "panels/info/StockInfoFrame.h"
 #include "web/WebRuntime.h"
 #include "web/WebInfoForm.h"
 #include "web/logic/WebRules.h"
@@ -9,6 +10,7 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QHBoxLayout>
+#include <QAbstractButton>
 #include <QLabel>
 #include <QPushButton>
 #include <QTimer>
@@ -215,13 +217,15 @@ void TStockPlanFrame::mSetURL()
 
 // ---------------------------------------------------------------------------
 
-QString TInfoFrame::mCaption() const { return mVTabBtn ? mVTabBtn->text() : windowTitle(); }
+QString TInfoFrame::mCaption() const { return windowTitle(); }
 
 void TInfoFrame::mSetCaption(const QString& text)
 {
     setWindowTitle(text);
     if (mVTabBtn) {
-        mVTabBtn->setText(text);
+        // A long title ends in an ellipsis on the tab; the hint has it whole.
+        const int room = std::max(mVTabBtn->width() - 18, 24);
+        mVTabBtn->setText(mVTabBtn->fontMetrics().elidedText(text, Qt::ElideRight, room));
         mVTabBtn->setToolTip(text);
     }
 }
@@ -278,6 +282,7 @@ void TInfoFrame::mLoadEnded(bool ok)
 TF10Frame::TF10Frame(QWidget* AOwner) : TCommFrame(AOwner)
 {
     QWidget* area = mCreatePanelLayout();
+    mStockInfoFrame = TStockInfoFrame::mCreateIn(this, PanelPlace());
     auto* l = new QVBoxLayout(area);
     l->setContentsMargins(0, 0, 0, 0);
     FWeb = new TWebView(area);
@@ -308,6 +313,8 @@ void TF10Frame::mFormKeyDown(QObject* Sender, int& Key, Qt::KeyboardModifiers Sh
         TGotoRequest r = mGotoRequest(ctKLine);
         r.mwPos = mwPos;
         r.mwTotal = mwTotal;
-        Navigate(r);
+        // The K-line page takes this page's tab (this frame is freed), so
+        // the navigation runs after the key has been handled.
+        QMetaObject::invokeMethod(qApp, [r] { Navigate(r); }, Qt::QueuedConnection);
     }
 }

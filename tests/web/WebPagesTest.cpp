@@ -204,7 +204,7 @@ TEST_F(WebPagesTest, NewWindowsOfTheHomePageOpenAsInformationOrVideoPages)
     term->display.navigations.clear();
     js(v, "window.open('file:///etc/passwd'); window.open('local:page.htm'); 1");
     QTest::qWait(300);
-    EXPECT_TRUE(term->display.navigations.isEmpty());
+    for (const TGotoRequest& n : term->display.navigations) ADD_FAILURE() << "asked at once: page " << int(n.meNextType);
     TQxBaseFrame::mFree(home);
 }
 
@@ -263,7 +263,9 @@ TEST_F(WebPagesTest, F10ShowsTheSecurityAndEnterOpensItsKLine)
     term->display.navigations.clear();
     int key = Qt::Key_Return;
     f10->mFormKeyDown(nullptr, key, Qt::NoModifier);
-    ASSERT_FALSE(term->display.navigations.isEmpty());
+    // Asked once the key is handled (the K-line page takes the F10 page's tab).
+    for (const TGotoRequest& n : term->display.navigations) ADD_FAILURE() << "asked at once: page " << int(n.meNextType);
+    ASSERT_TRUE(waitFor([] { return !term->display.navigations.isEmpty(); }, 2000));
     const TGotoRequest& r = term->display.navigations.last();
     EXPECT_EQ(r.meNextType, ctKLine);
     EXPECT_EQ(r.mwID, c->mwID());
