@@ -1,5 +1,6 @@
 #include "web/WebRuntime.h"
 
+#include "net/DataService.h"
 #include "web/logic/WebRules.h"
 
 #include <QCoreApplication>
@@ -137,6 +138,17 @@ TWebRuntime* TWebRuntime::Get() { return gRuntime; }
 bool TWebRuntime::mIsTrusted(const QUrl& page) const
 {
     return FOnTrustedAddresses && web::IsTrustedPage(page, FOnTrustedAddresses());
+}
+
+void TWebRuntime::mUseDataService(const TDataService* ds)
+{
+    FOnAuth = [ds] {
+        QString token;
+        ds->mAuth(token);
+        return token;
+    };
+    FOnUserName = [ds] { return ds->mUserInfo().strUserName; };
+    FOnTrustedAddresses = [ds] { return web::ConfiguredAddresses(ds->mWebAddresses()); };
 }
 
 void TWebRuntime::mClearCookies() { FProfile->cookieStore()->deleteAllCookies(); }

@@ -16,6 +16,7 @@ class QWebEngineProfile;
 class QWebEngineDownloadRequest;
 class QWebChannel;
 class QWidget;
+class TDataService;
 
 class TWebRuntime : public QObject {
     Q_OBJECT
@@ -43,6 +44,9 @@ public:
     // The web addresses whose pages may have the token.
     std::function<QStringList()> FOnTrustedAddresses;
     bool mIsTrusted(const QUrl& page) const;
+    // The three above from the data service (the one home of the account
+    // and the web addresses).
+    void mUseDataService(const TDataService* ds);
 
     // Deletes every cookie of every site.
     void mClearCookies();

@@ -52,14 +52,7 @@ protected:
         secret.close();
 
         runtime = new TWebRuntime(localRoot->filePath("Web"));
-        TDataService* ds = &term->ds;
-        runtime->FOnAuth = [ds] {
-            QString t;
-            ds->mAuth(t);
-            return t;
-        };
-        runtime->FOnUserName = [ds] { return ds->mUserInfo().strUserName; };
-        runtime->FOnTrustedAddresses = [ds] { return web::ConfiguredAddresses(ds->mWebAddresses()); };
+        runtime->mUseDataService(&term->ds);
         runtime->FOnGotoTrend = [](const QString& code) { gotoCodes.append(code); };
         runtime->FOnConfirmDownload = [](QWidget*, const QString& proposed) {
             proposedDownloads.append(proposed);

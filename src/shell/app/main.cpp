@@ -8,7 +8,6 @@
 #include "shell/frames/QxFonts.h"
 #include "shell/pages/Pages.h"
 #include "web/WebRuntime.h"
-#include "web/logic/WebRules.h"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -93,15 +92,8 @@ int main(int argc, char* argv[])
     // pages, a page's "open this security", downloads confirmed by the user.
     auto webRuntime = std::make_unique<TWebRuntime>(QCoreApplication::applicationDirPath() + QStringLiteral("/Web"));
     {
-        TDataService* d = ds.get();
         TMainFrm* frm = mainFrm.get();
-        webRuntime->FOnAuth = [d] {
-            QString token;
-            d->mAuth(token);
-            return token;
-        };
-        webRuntime->FOnUserName = [d] { return d->mUserInfo().strUserName; };
-        webRuntime->FOnTrustedAddresses = [d] { return web::ConfiguredAddresses(d->mWebAddresses()); };
+        webRuntime->mUseDataService(ds.get());
         webRuntime->FOnGotoTrend = [frm](const QString& code) { frm->mOpenTrendOfFirstMatch(code); };
         webRuntime->FOnConfirmDownload = [](QWidget* owner, const QString& proposed) {
             return QFileDialog::getSaveFileName(owner, QStringLiteral("保存文件"), proposed);
