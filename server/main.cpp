@@ -1,6 +1,7 @@
 // velmora-demo-server: the demo quote server (see demo/DemoServer.h).
 #include "demo/DemoServer.h"
 #include "demo/Options.h"
+#include "web/DemoWeb.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -9,6 +10,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <memory>
 
 #include <sys/socket.h>
 #include <unistd.h>
@@ -66,11 +68,20 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "velmora-demo-server: %s\n", qPrintable(error));
         return 1;
     }
+    std::unique_ptr<demo::DemoWeb> web;
+    if (opt.webEnabled) {
+        web = std::make_unique<demo::DemoWeb>(server.market(), server.accounts(), opt.passwordSalt);
+        if (!web->listen(opt.address, opt.webPort, &error)) {
+            std::fprintf(stderr, "velmora-demo-server: %s\n", qPrintable(error));
+            return 1;
+        }
+    }
     const demo::Market& m = server.market();
     std::printf("velmora-demo-server: %zu securities, trading day %s, listening on %s:%u (ready in %lld ms)\n",
                 m.securities().size(), qPrintable(m.today().toString(Qt::ISODate)),
                 qPrintable(opt.address.toString()), unsigned(server.port()), static_cast<long long>(t.elapsed()));
     std::printf("velmora-demo-server: clock: %s\n", qPrintable(server.clock().describe()));
+    if (web) std::printf("velmora-demo-server: web side %s\n", qPrintable(web->base()));
     if (server.controlPort()) std::printf("velmora-demo-server: control port 127.0.0.1:%u\n", unsigned(server.controlPort()));
     if (!server.demoUserCreated().isEmpty())
         std::printf("velmora-demo-server: created the demo account: user \"%s\", password \"%s\"\n",

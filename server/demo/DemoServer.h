@@ -72,6 +72,11 @@ struct ServerOptions {
     Faults faults;
     ServerLimits limits;
     MsClock accountClock = wallClockMs;         // code lifetimes and guessing windows
+    // The web side: its port (0 = any free port) when enabled, and the
+    // terminal's password salt for its login page.
+    bool webEnabled = false;
+    quint16 webPort = 0;
+    QString passwordSalt;
 };
 
 class DemoServer : public QObject {
@@ -90,6 +95,7 @@ public:
     // Bytes written to clients and not yet sent, all clients together.
     qint64 unsentBytes() const;
     int subscriptionCount() const;
+    AccountStore* accounts() const { return accounts_.get(); }
     QString demoUserCreated() const { return createdUser_; }
     QString demoPasswordCreated() const { return createdPassword_; }
 

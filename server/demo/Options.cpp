@@ -3,6 +3,8 @@
 #include <QCommandLineParser>
 #include <QDir>
 #include <QFile>
+#include <QHostAddress>
+#include <QUrl>
 #include <QXmlStreamReader>
 
 namespace demo {
@@ -31,6 +33,31 @@ quint16 configuredPort(const QString& path)
     }
     if (xml.hasError()) qWarning("demo server: %s: %s", qPrintable(path), qPrintable(xml.errorString()));
     return 0;
+}
+
+ConfiguredWeb configuredWeb(const QString& path)
+{
+    ConfiguredWeb w;
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return w;
+    QXmlStreamReader xml(&f);
+    QStringList stack;
+    while (!xml.atEnd()) {
+        const auto tok = xml.readNext();
+        if (tok == QXmlStreamReader::StartElement) {
+            stack.append(xml.name().toString());
+            if (stack.size() == 2 && stack[1] == u"Login")
+                w.salt = xml.attributes().value(QLatin1String("PasswordSalt")).toString();
+            if (stack.size() == 3 && stack[1] == u"URLs" && stack[2] == u"Home") {
+                const QUrl url(xml.readElementText().trimmed());
+                stack.removeLast();
+                if (url.isValid() && QHostAddress(url.host()).isLoopback()) w.port = quint16(url.port(80));
+            }
+        } else if (tok == QXmlStreamReader::EndElement && !stack.isEmpty()) {
+            stack.removeLast();
+        }
+    }
+    return w;
 }
 
 static bool parseCodes(const QString& text, QSet<uint16_t>& out)
@@ -67,8 +94,10 @@ bool parseOptions(const QStringList& args, const QString& programDir, ServerOpti
     const QCommandLineOption maxPer(QStringLiteral("max-per-address"), QStringLiteral("Connections from one address (default %1).").arg(defaults.maxPerAddress), QStringLiteral("N"));
     const QCommandLineOption maxUnsent(QStringLiteral("max-unsent-kb"), QStringLiteral("Unsent kilobytes after which a client is dropped (default %1).").arg(defaults.maxUnsentBytes / 1024), QStringLiteral("KB"));
     const QCommandLineOption frameTo(QStringLiteral("request-timeout-ms"), QStringLiteral("Time to complete a started request (default %1).").arg(defaults.frameTimeoutMs), QStringLiteral("MS"));
+    const QCommandLineOption web(QStringLiteral("web-port"), QStringLiteral("Port of the web side (default: the port of the Home address of config.xml when it is a loopback address, else none; 0 = any free port)."), QStringLiteral("N"));
+    const QCommandLineOption noWeb(QStringLiteral("no-web"), QStringLiteral("Serve no web side."));
     const QCommandLineOption idleTo(QStringLiteral("idle-timeout-s"), QStringLiteral("Time a connection without login, subscription or request is kept (default %1).").arg(defaults.idleTimeoutMs / 1000), QStringLiteral("SECS"));
-    p.addOptions({port, listen, db, config, seed, secs, clock, pushMs, control, drop, error, delay, disc, maxConn, maxPer, maxUnsent, frameTo, idleTo});
+    p.addOptions({port, listen, db, config, seed, secs, clock, pushMs, control, drop, error, delay, disc, maxConn, maxPer, maxUnsent, frameTo, idleTo, web, noWeb});
     if (!p.parse(args)) {
         if (message) *message = p.errorText();
         return false;
@@ -95,6 +124,19 @@ bool parseOptions(const QStringList& args, const QString& programDir, ServerOpti
         const QString cfg = p.isSet(config) ? p.value(config) : QDir(programDir).filePath(QStringLiteral("config.xml"));
         opt.port = configuredPort(cfg);
         if (!opt.port) opt.port = kDefaultPort;
+    }
+    {
+        const QString cfg = p.isSet(config) ? p.value(config) : QDir(programDir).filePath(QStringLiteral("config.xml"));
+        const ConfiguredWeb w = configuredWeb(cfg);
+        opt.passwordSalt = w.salt;
+        opt.webEnabled = w.port != 0;
+        opt.webPort = w.port;
+        if (p.isSet(web)) {
+            if (!number(web, 0, 65535, &v)) return false;
+            opt.webEnabled = true;
+            opt.webPort = quint16(v);
+        }
+        if (p.isSet(noWeb)) opt.webEnabled = false;
     }
     if (p.isSet(listen)) {
         if (!opt.address.setAddress(p.value(listen))) {

@@ -1,5 +1,7 @@
 #include "accounts/NewLoginForm.h"
 
+#include "shell/frames/ShellServices.h"
+
 #include "accounts/AccountRules.h"
 #include "accounts/FindPwdForm.h"
 #include "accounts/NewRegForm.h"
@@ -79,11 +81,13 @@ TNewLoginForm::TNewLoginForm(QWidget* AOwner, TDataService& ds, TLoginSession& s
     lblHintLine->hide();
     v->addWidget(lblHintLine);
 
+    v->addWidget(new QLabel(QStringLiteral("没有账号，您也可以："), pnlCenter));
     auto* other = new QHBoxLayout;
-    other->addWidget(new QLabel(QStringLiteral("没有账号，您也可以："), pnlCenter));
     btnRegister = new QPushButton(QStringLiteral("快速注册"), pnlCenter);
+    btnQQ = new QPushButton(QStringLiteral("QQ登录"), pnlCenter);
     btnGuest = new QPushButton(QStringLiteral("游客访问"), pnlCenter);
     other->addWidget(btnRegister);
+    other->addWidget(btnQQ);
     other->addWidget(btnGuest);
     other->addStretch(1);
     v->addLayout(other);
@@ -110,6 +114,20 @@ TNewLoginForm::TNewLoginForm(QWidget* AOwner, TDataService& ds, TLoginSession& s
     connect(edtPass, &QLineEdit::returnPressed, this, &TNewLoginForm::btnLoginClick);
     connect(btnLogin, &QPushButton::clicked, this, &TNewLoginForm::btnLoginClick);
     connect(btnGuest, &QPushButton::clicked, this, [this] { mDoLogin(TUserInfo{}); });
+    // The third-party page hands over an account: the edits are emptied and
+    // it logs in with what the page gave.
+    connect(btnQQ, &QPushButton::clicked, this, [this] {
+        const auto& login = TShellServices::Get().mThirdPartyLogin;
+        QString user, credential;
+        if (!login || !login(this, user, credential)) return;
+        edtUser->clear();
+        edtPass->clear();
+        FStoredDigest.clear();
+        TUserInfo info;
+        info.strUserName = user;
+        info.strUserPass = credential;
+        mDoLogin(info);
+    });
     connect(btnRegister, &QPushButton::clicked, this, &TNewLoginForm::openRegistration);
     connect(btnForget, &QPushButton::clicked, this, &TNewLoginForm::openFindPassword);
 
@@ -125,7 +143,7 @@ TNewLoginForm::TNewLoginForm(QWidget* AOwner, TDataService& ds, TLoginSession& s
 void TNewLoginForm::setInputsEnabled(bool on)
 {
     for (QWidget* w : std::initializer_list<QWidget*>{edtUser, edtPass, chkRemember, chkAutoLogin, btnForget,
-                                                      btnRegister, btnGuest})
+                                                      btnRegister, btnQQ, btnGuest})
         w->setEnabled(on);
 }
 

@@ -67,6 +67,7 @@ public:
     QCheckBox* chkAutoLogin = nullptr;
     QPushButton* btnForget = nullptr;
     QPushButton* btnRegister = nullptr;
+    QPushButton* btnQQ = nullptr;
     QPushButton* btnGuest = nullptr;
     QLabel* lblHintLine = nullptr;
 

@@ -1,5 +1,7 @@
 #include "accounts/NewRegForm.h"
 
+#include "shell/frames/ShellServices.h"
+
 #include "accounts/AccountRules.h"
 #include "net/DataService.h"
 
@@ -85,9 +87,13 @@ TNewRegForm::TNewRegForm(QWidget* AOwner, TDataService& ds) : TQxBaseDialogForm(
     g->addLayout(strength, fCount, 1);
     auto* agree = new QLabel(QStringLiteral("点击提交注册表示同意 <a href=\"license\">用户协议</a>"), pnlCenter);
     g->addWidget(agree, fCount + 1, 1);
-    // The agreement is a local page of the program folder.
+    // The agreement is a local page of the program folder, in a web dialog.
     connect(agree, &QLabel::linkActivated, this, [this] {
-        QDesktopServices::openUrl(QUrl::fromLocalFile(mDs.mPath(QStringLiteral("Web/license.htm"))));
+        const QUrl page = QUrl::fromLocalFile(mDs.mPath(QStringLiteral("Web/license.htm")));
+        if (const auto& show = TShellServices::Get().mShowWebDialog)
+            show(this, QStringLiteral("用户协议"), page.toString(), QSize());
+        else
+            QDesktopServices::openUrl(page);
     });
     auto* btnReg = new QPushButton(QStringLiteral("立即注册"), pnlCenter);
     g->addWidget(btnReg, fCount + 2, 1);

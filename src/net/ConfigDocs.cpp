@@ -272,8 +272,8 @@ TWebAddresses TConfigDocs::mReadWebAddresses() const
         if (!e.isNull()) w.*n.field = e.text().trimmed();
     }
     for (const QDomElement& e : childElements(urls, QStringLiteral("Info"))) {
-        TUrlRec rec{e.text().trimmed(), e.attribute(kName)};
         const int at = attrInt(e, kId);
+        TUrlRec rec{e.text().trimmed(), e.attribute(kName), e.hasAttribute(kId) ? at : -1};
         if (at >= 0 && at < w.FInfoURLs.size()) w.FInfoURLs.insert(at, std::move(rec));
         else w.FInfoURLs.append(std::move(rec));
     }

@@ -59,6 +59,7 @@
 struct TUrlRec {
     QString strURL;
     QString strName;
+    int iID = -1;                       // its "id" attribute (-1: none)
     bool operator==(const TUrlRec&) const = default;
 };
 

@@ -103,7 +103,7 @@ void TCloseForm::loadDefaultPicture()
     if (QFile::exists(bkg))
         imgPicture->setPixmap(QPixmap(bkg).scaled(400, 150, Qt::KeepAspectRatio, Qt::SmoothTransformation));
     else
-        imgPicture->clear();
+        imgPicture->setText(QStringLiteral("确定要退出 Velmora 吗？"));
     FClickUrl.clear();
     imgPicture->setCursor(Qt::ArrowCursor);
 }

@@ -363,9 +363,9 @@ bool TMainFrm::eventFilter(QObject* o, QEvent* e)
             return true;
         }
         if (o == lblQuickKey) {
-            // The shortcut-key page opens as an information page.
-            mDs.mSetCurrInfoURL(mDs.mWebAddresses().FQuickKeyUrl);
-            mGoTo(gtNormal, ctInfo, -1, 0xFFFF, -1, stNoSort, TFieldID(0), 0, 0, -1, -1);
+            // The shortcut keys in a modal web dialog 800 pixels wide.
+            if (const auto& show = TShellServices::Get().mShowWebDialog)
+                show(this, QStringLiteral("快捷键"), mDs.mWebAddresses().FQuickKeyUrl, QSize(800, 551));
             return true;
         }
         if (o == lblHelp) {
@@ -412,7 +412,11 @@ void TMainFrm::mShowLogin()
     if (!FLoginForm) {
         FLoginForm = new TNewLoginForm(this, mDs, *FSession, FAccountArg);
         connect(FLoginForm.data(), &QDialog::finished, this, &TMainFrm::onLoginFormFinished);
-        connect(FLoginForm.data(), &TNewLoginForm::loginSucceeded, this, [this] { setHeaderLoggedIn(true); });
+        connect(FLoginForm.data(), &TNewLoginForm::loginSucceeded, this, [this] {
+            setHeaderLoggedIn(true);
+            // The home page shown goes to the account's address.
+            if (mCurrChild && mCurrChild->meType == ctHomePage) mCurrChild->OnShow();
+        });
         connect(FLoginForm.data(), &TNewLoginForm::loginFailed, this, [this] { setHeaderLoggedIn(false); });
     }
     FLoginForm->setWindowModality(Qt::ApplicationModal);
@@ -955,8 +959,11 @@ TKeyContext TMainFrm::mKeyContext() const
     ctx.mbInputFocused = mbInputFocused || IsTextInput(fw);
     ctx.mbBoxOpen = mKBWizOpen();
     ctx.meCurrent = mCurrChild ? mCurrChild->meType : ctHomePage;
-    auto* web = qobject_cast<const TBaseWebFrame*>(mCurrChild);
-    ctx.mbWebFocused = IsWebContent(fw) || (web && FWebClicked && web->mHtmlIsFocused());
+    // On a browser page the last press decides (a text box of the page or
+    // not); elsewhere any focused web content (a web dialog) keeps the keys.
+    ctx.mbWebFocused = mCurrChild && IsBrowserPageType(mCurrChild->meType)
+                           ? FWebClicked && mCurrChild->mHtmlIsFocused()
+                           : IsWebContent(fw);
     ctx.mbFloatingInfo = mCurrChild && mCurrChild->property("mbFloatingInfo").toBool();
     return ctx;
 }

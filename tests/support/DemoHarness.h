@@ -76,8 +76,9 @@ struct DemoServerFixture {
     bool started = false;
 };
 
-// The shipped config.xml in dir, pointing at the test's server port.
-inline void writeConfig(const QString& dir, quint16 port)
+// The shipped config.xml in dir, pointing at the test's server port (and,
+// with webPort, its web addresses at that port).
+inline void writeConfig(const QString& dir, quint16 port, quint16 webPort = 0)
 {
     QFile in(QStringLiteral(VELMORA_DIST_FILES_DIR "/config.xml"));
     ASSERT_TRUE(in.open(QIODevice::ReadOnly));
@@ -85,6 +86,7 @@ inline void writeConfig(const QString& dir, quint16 port)
     const qsizetype at = xml.indexOf("port=\"18600\"");
     ASSERT_GE(at, 0);
     xml.replace(at, 12, "port=\"" + QByteArray::number(port) + "\"");
+    if (webPort) xml.replace("127.0.0.1:18680", "127.0.0.1:" + QByteArray::number(webPort));
     QFile out(dir + QStringLiteral("/config.xml"));
     ASSERT_TRUE(out.open(QIODevice::WriteOnly));
     out.write(xml);

@@ -53,7 +53,8 @@ inline TShellServices pageServices(TDataService& ADs, QList<TGotoRequest>& ANavi
 // A data service logged in as a guest against the server, start-up done;
 // every page reaches it through TQxBaseFrame::DataService().
 struct GuestTerminal {
-    explicit GuestTerminal(quint16 port) : ds((writeConfig(dir.path(), port), dir.path()), QStringLiteral(NETDLL_PATH)),
+    explicit GuestTerminal(quint16 port, quint16 webPort = 0)
+        : ds((writeConfig(dir.path(), port, webPort), dir.path()), QStringLiteral(NETDLL_PATH)),
                                            session(ds), services(pageServices(ds, display.navigations))
     {
         display.session = &session;

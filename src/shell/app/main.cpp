@@ -7,8 +7,10 @@
 #include "shell/SingleInstance.h"
 #include "shell/frames/QxFonts.h"
 #include "shell/pages/Pages.h"
+#include "web/WebRuntime.h"
 
 #include <QApplication>
+#include <QFileDialog>
 #include <QScreen>
 #include <QSocketNotifier>
 
@@ -52,6 +54,7 @@ void closeOnTerminate(QWidget* window)
 
 int main(int argc, char* argv[])
 {
+    TWebRuntime::mBeforeApplication();
     QApplication app(argc, argv);
 
     // The account may come from the environment (which other users cannot
@@ -84,6 +87,18 @@ int main(int argc, char* argv[])
     RegisterPages();
     auto mainFrm = std::make_unique<TMainFrm>(*ds, args.mstrAccount);
     auto services = std::make_unique<TShellServicesScope>(ComposeServices(*mainFrm, zb.get()));
+
+    // The browser: the account's token and name for the program's own web
+    // pages, a page's "open this security", downloads confirmed by the user.
+    auto webRuntime = std::make_unique<TWebRuntime>(QCoreApplication::applicationDirPath() + QStringLiteral("/Web"));
+    {
+        TMainFrm* frm = mainFrm.get();
+        webRuntime->mUseDataService(ds.get());
+        webRuntime->FOnGotoTrend = [frm](const QString& code) { frm->mOpenTrendOfFirstMatch(code); };
+        webRuntime->FOnConfirmDownload = [](QWidget* owner, const QString& proposed) {
+            return QFileDialog::getSaveFileName(owner, QStringLiteral("保存文件"), proposed);
+        };
+    }
     QObject::connect(&single, &TSingleInstance::raiseRequested, mainFrm.get(), &TMainFrm::mRaiseFromOtherStart);
     closeOnTerminate(mainFrm.get());
     mainFrm->showMaximized();
@@ -92,6 +107,7 @@ int main(int argc, char* argv[])
     // Teardown: the main window saves and disconnects (its pages still use
     // the services), then the services and the data service go.
     mainFrm.reset();
+    webRuntime.reset();
     services.reset();
     zb.reset();
     ds.reset();

@@ -136,6 +136,9 @@ public:
     virtual void mStopData();
     virtual void mSelect() {}
     virtual void mUnSelect() {}
+    // Browser pages: the last press in the page hit an editable element, so
+    // typed keys belong to the page.
+    virtual bool mHtmlIsFocused() const { return false; }
 
 protected:
     void resizeEvent(QResizeEvent* e) override;
@@ -284,11 +287,3 @@ private:
     bool FRetryWindow = false;
 };
 
-// Browser pages.
-class TBaseWebFrame : public TQxBaseFrame {
-    Q_OBJECT
-public:
-    using TQxBaseFrame::TQxBaseFrame;
-    // True while the embedded page holds the keyboard focus.
-    virtual bool mHtmlIsFocused() const { return false; }
-};

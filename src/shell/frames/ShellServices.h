@@ -8,6 +8,7 @@
 
 #include <functional>
 
+class QSize;
 class QString;
 class QWidget;
 class TCommandManager;
@@ -43,6 +44,10 @@ struct TShellServices {
     // window does not know itself (lists, watch lists, web pages...); true
     // when it did.
     std::function<bool(TQxBaseFrame* APage, const TGotoRequest& ARequest, TCommodity* AComm)> mPageSetup;
+    // A modal web dialog showing an address (size: invalid for the default).
+    std::function<void(QWidget* AOwner, const QString& ACaption, const QString& AUrl, QSize ASize)> mShowWebDialog;
+    // The third-party login page: true with the account it gave.
+    std::function<bool(QWidget* AOwner, QString& AUser, QString& ACredential)> mThirdPartyLogin;
 
     // The installed set (an empty one when none is installed).
     static const TShellServices& Get();

@@ -8,6 +8,8 @@
 #include "shell/MainFrm.h"
 #include "shell/forms/CommSelForm.h"
 #include "shell/frames/PageFactory.h"
+#include "web/BaseWebFrame.h"
+#include "web/WebInfoForm.h"
 #include "watchlists/forms/EditZXForm.h"
 #include "watchlists/forms/ImportZXForm.h"
 
@@ -74,6 +76,12 @@ void RegisterPages()
     pagefactory::RegisterPage(ctKLine, [](QWidget* o) { return TQxBaseFrame::mMake<TASFrame>(o); });
     pagefactory::RegisterPage(ctZXG, [](QWidget* o) { return TQxBaseFrame::mMake<TZXListFrame>(o); });
     pagefactory::RegisterPage(ctCJMX, [](QWidget* o) { return TQxBaseFrame::mMake<TCJMXFrame>(o); });
+    pagefactory::RegisterPage(ctHomePage, [](QWidget* o) { return TQxBaseFrame::mMake<THomePageFrame>(o); });
+    pagefactory::RegisterPage(ctUserCenter, [](QWidget* o) { return TQxBaseFrame::mMake<TUserCenterFrame>(o); });
+    pagefactory::RegisterPage(ctInfo, [](QWidget* o) { return TQxBaseFrame::mMake<TInfoFrame>(o); });
+    pagefactory::RegisterPage(ctVideo, [](QWidget* o) { return TQxBaseFrame::mMake<TVideoFrame>(o); });
+    pagefactory::RegisterPage(ctStockPlan, [](QWidget* o) { return TQxBaseFrame::mMake<TStockPlanFrame>(o); });
+    pagefactory::RegisterPage(ctF10, [](QWidget* o) { return TQxBaseFrame::mMake<TF10Frame>(o); });
 }
 
 TShellServices ComposeServices(TMainFrm& AMainFrm, TZBInterface* AIndEngine)
@@ -88,7 +96,27 @@ TShellServices ComposeServices(TMainFrm& AMainFrm, TZBInterface* AIndEngine)
     s.mCommandManager = &frm->mCommandManager();
     s.mIndEngine = AIndEngine;
     s.mPickSecurity = &pickSecurity;
+    s.mShowWebDialog = [](QWidget* owner, const QString& caption, const QString& url, QSize size) {
+        TWebInfoForm form(owner, caption);
+        if (size.isValid()) form.resize(size);
+        form.mSetURL(url);
+        form.exec();
+    };
+    s.mThirdPartyLogin = [frm](QWidget* owner, QString& user, QString& credential) {
+        const QString url = frm->mDataService().mWebAddresses().FQQLogURL;
+        if (url.isEmpty()) return false;
+        TQQLoginForm form(owner, url);
+        if (form.exec() != QDialog::Accepted) return false;
+        user = form.mUserName();
+        credential = form.mCredential();
+        return true;
+    };
     s.mPageSetup = [frm](TQxBaseFrame* page, const TGotoRequest& r, TCommodity*) {
+        if (auto* web = qobject_cast<TBaseWebFrame*>(page)) {
+            web->miSetIndex = r.miSetIdx;
+            web->mShowFor(r.miSetIdx);
+            return true;
+        }
         auto* list = dynamic_cast<TPriceListFrame*>(page);
         if (!list) return false;
         list->mOnCmdExec = [frm](int cmd) { frm->mCmdExec(uint32_t(cmd)); };

@@ -1,0 +1,52 @@
+// The demo server's web side: the pages the terminal's browser shows (home,
+// close picture list, help, hot keys, third-party login, user centre,
+// information pages, F10 pages, the forum's answers and pages, the stock
+// plan page) generated from the demo market, on loopback.
+#pragma once
+
+#include <QHash>
+#include <QHostAddress>
+#include <QObject>
+#include <QString>
+
+#include <memory>
+
+class QHttpServer;
+
+namespace demo {
+
+class AccountStore;
+class Market;
+
+class DemoWeb : public QObject {
+    Q_OBJECT
+public:
+    // accounts may be nullptr (then no page accepts a token or a login);
+    // salt: the terminal's password salt, for the login page's digest.
+    DemoWeb(const Market& market, AccountStore* accounts, QString salt, QObject* parent = nullptr);
+    ~DemoWeb() override;
+    // port 0: any free port. False with a message when it cannot listen.
+    bool listen(const QHostAddress& address, quint16 port, QString* error);
+    quint16 port() const { return port_; }
+    QString base() const;
+
+    // The forum's answer for a code: a JSON array (empty for some codes,
+    // malformed for one, see forumJson()).
+    QByteArray forumJson(const QString& code) const;
+    static QString malformedForumCode() { return QStringLiteral("600004"); }
+
+    // The user a web token (as in an address, percent-encoded) belongs to;
+    // empty when it is not an account's current credential.
+    QString tokenUser(const QString& token);
+
+private:
+    void routes();
+    const Market& market_;
+    AccountStore* accounts_;
+    QString salt_;
+    std::unique_ptr<QHttpServer> http_;
+    quint16 port_ = 0;
+    QHash<QString, QString> tokens_;   // checked tokens and their users
+};
+
+}  // namespace demo

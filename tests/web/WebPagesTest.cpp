@@ -1,0 +1,330 @@
+// The browser pages on the real engine (offscreen) against the demo
+// server's web side: the home page with the account's token, the script
+// extension by origin, the press probe, new windows, the "local" scheme,
+// information page titles, F10 and downloads.
+#include "support/PageHarness.h"
+
+#include "model/Commodity.h"
+#include "protocol/Auth.h"
+#include "web/BaseWebFrame.h"
+#include "web/StockBarFrame.h"
+#include "web/DemoWeb.h"
+#include "web/WebRuntime.h"
+#include "web/logic/WebRules.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSignalSpy>
+#include <QTest>
+#include <QWebEngineView>
+
+#include <gtest/gtest.h>
+
+void webTestBeforeApp() { TWebRuntime::mBeforeApplication(); }
+
+namespace {
+
+using harness::waitFor;
+
+class WebPagesTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        server = new harness::DemoServerFixture();
+        ASSERT_TRUE(server->started);
+        site = new demo::DemoWeb(server->server->market(), server->server->accounts(),
+                                 QString::fromLatin1(wire::kDefaultPasswordSalt));
+        QString err;
+        ASSERT_TRUE(site->listen(QHostAddress::LocalHost, 0, &err));
+        term = new harness::GuestTerminal(server->server->port(), site->port());
+        term->session.mDoLogin(harness::demoAccount());
+        ASSERT_TRUE(waitFor([] { return term->display.afterInit > 0; }, 20000));
+
+        localRoot = new QTemporaryDir;
+        QDir().mkpath(localRoot->filePath("Web"));
+        QFile page(localRoot->filePath("Web/page.htm"));
+        ASSERT_TRUE(page.open(QIODevice::WriteOnly));
+        page.write("<html><head><title>local</title></head><body>from the program folder</body></html>");
+        page.close();
+        QFile secret(localRoot->filePath("secret.txt"));
+        ASSERT_TRUE(secret.open(QIODevice::WriteOnly));
+        secret.write("not for pages");
+        secret.close();
+
+        runtime = new TWebRuntime(localRoot->filePath("Web"));
+        runtime->mUseDataService(&term->ds);
+        runtime->FOnGotoTrend = [](const QString& code) { gotoCodes.append(code); };
+        runtime->FOnConfirmDownload = [](QWidget*, const QString& proposed) {
+            proposedDownloads.append(proposed);
+            return localRoot->filePath(QStringLiteral("saved.txt"));
+        };
+    }
+    static void TearDownTestSuite()
+    {
+        delete runtime;
+        delete localRoot;
+        delete term;
+        delete site;
+        delete server;
+    }
+    void SetUp() override { term->display.navigations.clear(); }
+
+    static QString token()
+    {
+        QString t;
+        term->ds.mAuth(t);
+        return t;
+    }
+    // Loads into the view and waits for the load to end; its result.
+    static bool load(TWebView& v, const QString& url)
+    {
+        QSignalSpy ended(&v, &TWebView::loadEnded);
+        v.mLoad(url);
+        if (!waitFor([&] { return !ended.isEmpty(); }, 20000)) return false;
+        return ended.last().at(0).toBool();
+    }
+    static QString js(TWebView& v, const QString& script)
+    {
+        QVariant out;
+        bool done = false;
+        v.mPage()->runJavaScript(script, [&](const QVariant& r) {
+            out = r;
+            done = true;
+        });
+        waitFor([&] { return done; }, 10000);
+        return out.toString();
+    }
+    static QString html(TWebView& v)
+    {
+        QString out;
+        bool done = false;
+        v.mPage()->toHtml([&](const QString& h) {
+            out = h;
+            done = true;
+        });
+        waitFor([&] { return done; }, 10000);
+        return out;
+    }
+    static QString other(const QString& path) { return QStringLiteral("http://localhost:%1%2").arg(site->port()).arg(path); }
+
+    static inline harness::DemoServerFixture* server = nullptr;
+    static inline demo::DemoWeb* site = nullptr;
+    static inline harness::GuestTerminal* term = nullptr;
+    static inline QTemporaryDir* localRoot = nullptr;
+    static inline TWebRuntime* runtime = nullptr;
+    static inline QStringList gotoCodes;
+    static inline QStringList proposedDownloads;
+};
+
+TEST_F(WebPagesTest, HomeLoadsWithTheTokenOnceAndAgainWhenTheTokenChanges)
+{
+    auto* home = TQxBaseFrame::mMake<THomePageFrame>();
+    home->resize(900, 600);
+    QSignalSpy started(home->mWeb()->mPage(), &QWebEnginePage::loadStarted);
+    QSignalSpy ended(home->mWeb(), &TWebView::loadEnded);
+    home->mSetURL();
+    ASSERT_TRUE(waitFor([&] { return !ended.isEmpty(); }, 20000));
+    EXPECT_TRUE(ended.last().at(0).toBool());
+    EXPECT_EQ(home->mstrUrl, term->ds.mWebAddresses().FWebHome + "?auth=" + token());
+    EXPECT_TRUE(html(*home->mWeb()).contains(QStringLiteral("欢迎您，velmora")));
+    const int loads = started.size();
+    home->mSetURL();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(started.size(), loads);
+
+    // Logged out: another token, another load, a guest's page.
+    const TUserInfo account = term->ds.mUserInfo();
+    term->ds.SetmUserInfo(TUserInfo{});
+    home->mSetURL();
+    ASSERT_TRUE(waitFor([&] { return ended.size() >= 2; }, 20000));
+    EXPECT_TRUE(html(*home->mWeb()).contains(QStringLiteral("游客您好")));
+    term->ds.SetmUserInfo(account);
+    TQxBaseFrame::mFree(home);
+}
+
+TEST_F(WebPagesTest, TheExtensionGivesTheTokenOnlyToConfiguredOrigins)
+{
+    TWebView v(nullptr);
+    ASSERT_TRUE(load(v, site->base() + QStringLiteral("/test/chrome")));
+    ASSERT_TRUE(waitFor([&] { return js(v, "document.getElementById('auth').textContent") != "?"; }));
+    EXPECT_EQ(js(v, "document.getElementById('auth').textContent"), token());
+    EXPECT_EQ(js(v, "document.getElementById('user').textContent"), "velmora");
+
+    // The same server under another host name is another origin.
+    ASSERT_TRUE(load(v, other(QStringLiteral("/test/chrome"))));
+    ASSERT_TRUE(waitFor([&] { return js(v, "document.getElementById('auth').textContent") != "?"; }));
+    EXPECT_EQ(js(v, "document.getElementById('auth').textContent"), "");
+    EXPECT_EQ(js(v, "document.getElementById('user').textContent"), "");
+
+    // A page may open a security by a well-formed code only.
+    gotoCodes.clear();
+    js(v, "Chrome.mGotoTrend('600000'); Chrome.mGotoTrend('60;rm -rf'); 'x'");
+    EXPECT_TRUE(waitFor([] { return !gotoCodes.isEmpty(); }, 5000));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(gotoCodes, QStringList{"600000"});
+}
+
+TEST_F(WebPagesTest, APressInATextBoxKeepsTheKeysForThePage)
+{
+    auto* info = TQxBaseFrame::mMake<TInfoFrame>();
+    TWebView& v = *info->mWeb();
+    ASSERT_TRUE(load(v, site->base() + QStringLiteral("/test/chrome")));
+    ASSERT_TRUE(waitFor([&] { return js(v, "typeof window.Chrome") == "object"; }));
+    js(v, "document.getElementById('box').dispatchEvent(new MouseEvent('mousedown', {bubbles: true})); 1");
+    EXPECT_TRUE(waitFor([&] { return info->mHtmlIsFocused(); }, 5000));
+    js(v, "document.body.dispatchEvent(new MouseEvent('mousedown', {bubbles: true})); 1");
+    EXPECT_TRUE(waitFor([&] { return !info->mHtmlIsFocused(); }, 5000));
+    TQxBaseFrame::mFree(info);
+}
+
+TEST_F(WebPagesTest, NewWindowsOfTheHomePageOpenAsInformationOrVideoPages)
+{
+    auto* home = TQxBaseFrame::mMake<THomePageFrame>();
+    QSignalSpy ended(home->mWeb(), &TWebView::loadEnded);
+    home->mSetURL();
+    ASSERT_TRUE(waitFor([&] { return !ended.isEmpty(); }, 20000));
+    TWebView& v = *home->mWeb();
+    js(v, "window.open('/info/video?id=1&pagetype=video'); 1");
+    ASSERT_TRUE(waitFor([] { return !term->display.navigations.isEmpty(); }, 10000));
+    EXPECT_EQ(term->display.navigations.last().meNextType, ctVideo);
+    EXPECT_TRUE(term->ds.FCurrInfoURL().endsWith(QStringLiteral("/info/video?id=1&pagetype=video")));
+    term->display.navigations.clear();
+    js(v, "window.open('/info/article?id=2'); 1");
+    ASSERT_TRUE(waitFor([] { return !term->display.navigations.isEmpty(); }, 10000));
+    EXPECT_EQ(term->display.navigations.last().meNextType, ctInfo);
+
+    // Other schemes never open.
+    term->display.navigations.clear();
+    js(v, "window.open('file:///etc/passwd'); window.open('local:page.htm'); 1");
+    QTest::qWait(300);
+    for (const TGotoRequest& n : term->display.navigations) ADD_FAILURE() << "asked at once: page " << int(n.meNextType);
+    TQxBaseFrame::mFree(home);
+}
+
+TEST_F(WebPagesTest, TheLocalSchemeServesOnlyItsFolder)
+{
+    TWebView v(nullptr);
+    ASSERT_TRUE(load(v, QStringLiteral("local:page.htm")));
+    EXPECT_TRUE(html(v).contains(QStringLiteral("from the program folder")));
+    for (const char* bad : {"local:../secret.txt", "local:%2E%2E/secret.txt", "local:/etc/passwd"}) {
+        load(v, QString::fromLatin1(bad));
+        EXPECT_FALSE(html(v).contains(QStringLiteral("not for pages"))) << bad;
+        EXPECT_FALSE(html(v).contains(QStringLiteral("root:"))) << bad;
+    }
+}
+
+TEST_F(WebPagesTest, InformationPagesTakeTheTitleAndTheTokenOnlyOnTrustedAddresses)
+{
+    auto* info = TQxBaseFrame::mMake<TInfoFrame>();
+    QSignalSpy ended(info->mWeb(), &TWebView::loadEnded);
+    term->ds.mSetCurrInfoURL(site->base() + QStringLiteral("/info/report"));
+    info->mSetURL(-1);
+    EXPECT_TRUE(info->mWeb()->mstrUrl().contains(QStringLiteral("?auth=") + token()));
+    ASSERT_TRUE(waitFor([&] { return info->mCaption() == QStringLiteral("研究报告"); }, 20000)) << info->mCaption().toStdString();
+
+    term->ds.mSetCurrInfoURL(other(QStringLiteral("/info/notice?id=1")));
+    info->mSetURL(-1);
+    EXPECT_FALSE(info->mWeb()->mstrUrl().contains(QStringLiteral("auth=")));
+    ASSERT_TRUE(waitFor([&] { return info->mCaption() == QStringLiteral("公司公告"); }, 20000));
+
+    // The configured page of an index; the help page by its id.
+    info->mSetURL(1);
+    EXPECT_EQ(info->mCaption(), QStringLiteral("公司公告"));
+    info->mSetURL(64);
+    EXPECT_EQ(info->mCaption(), QStringLiteral("帮助说明"));
+    EXPECT_TRUE(info->mWeb()->mstrUrl().contains(QStringLiteral("/help/index")));
+    TQxBaseFrame::mFree(info);
+}
+
+TEST_F(WebPagesTest, F10ShowsTheSecurityAndEnterOpensItsKLine)
+{
+    TCommodity* c = nullptr;
+    const QList<TCommodity*>* list = term->ds.mRegistry().mGetCommList(0);
+    ASSERT_NE(list, nullptr);
+    for (TCommodity* x : *list)
+        if (x->meCommType() == ctSTOCK) {
+            c = x;
+            break;
+        }
+    ASSERT_NE(c, nullptr);
+    auto* f10 = TQxBaseFrame::mMake<TF10Frame>();
+    QSignalSpy ended(f10->mWeb(), &TWebView::loadEnded);
+    f10->mSetComm(c, 2, 5, 100, TFieldID(0), stNoSort, -1);
+    EXPECT_EQ(f10->mAddress(), term->ds.mWebAddresses().FF10Home + c->mstrCode() + ".html");
+    ASSERT_TRUE(waitFor([&] { return !ended.isEmpty(); }, 20000));
+    EXPECT_TRUE(html(*f10->mWeb()).contains(c->mstrName()));
+    term->display.navigations.clear();
+    int key = Qt::Key_Return;
+    f10->mFormKeyDown(nullptr, key, Qt::NoModifier);
+    // Asked once the key is handled (the K-line page takes the F10 page's tab).
+    for (const TGotoRequest& n : term->display.navigations) ADD_FAILURE() << "asked at once: page " << int(n.meNextType);
+    ASSERT_TRUE(waitFor([] { return !term->display.navigations.isEmpty(); }, 2000));
+    const TGotoRequest& r = term->display.navigations.last();
+    EXPECT_EQ(r.meNextType, ctKLine);
+    EXPECT_EQ(r.mwID, c->mwID());
+    EXPECT_EQ(r.miSetIdx, 2);
+    EXPECT_EQ(r.mwPos, 5);
+    EXPECT_EQ(r.mwTotal, 100);
+    TQxBaseFrame::mFree(f10);
+}
+
+TEST_F(WebPagesTest, DownloadsAreOfferedUnderASafeNameInTheDownloadsFolder)
+{
+    TWebView v(nullptr);
+    proposedDownloads.clear();
+    v.mLoad(site->base() + QStringLiteral("/download/report"));
+    ASSERT_TRUE(waitFor([] { return !proposedDownloads.isEmpty(); }, 20000));
+    const QFileInfo proposed(proposedDownloads.first());
+    EXPECT_EQ(proposed.fileName(), QStringLiteral("report.txt"));
+    EXPECT_EQ(proposed.absolutePath(), QFileInfo(TWebRuntime::mDownloadFolder()).absoluteFilePath());
+    const QString saved = localRoot->filePath(QStringLiteral("saved.txt"));
+    ASSERT_TRUE(waitFor([&] { return QFileInfo(saved).size() > 0; }, 20000));
+    QFile f(saved);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("Velmora demo report\n"));
+}
+
+TEST_F(WebPagesTest, TheForumListFillsAndSurvivesAMalformedAnswer)
+{
+    const demo::Market& m = server->server->market();
+    const demo::Security* withRows = nullptr;
+    for (const demo::Security& s : m.securities())
+        if (s.type == ctSTOCK && web::ParseStockBarTitles(site->forumJson(QString::fromLatin1(s.code)))->size() > 0) {
+            withRows = &s;
+            break;
+        }
+    ASSERT_NE(withRows, nullptr);
+    TStockBarFrame bar;
+    bar.resize(900, 400);
+    QSignalSpy changed(&bar, &TStockBarFrame::listChanged);
+    bar.mSetCode(QString::fromLatin1(withRows->fullCode()));
+    EXPECT_EQ(bar.mstrCode804, QString::fromLatin1(withRows->code));
+    ASSERT_TRUE(waitFor([&] { return !changed.isEmpty(); }, 10000));
+    ASSERT_FALSE(bar.mStockBarTitles.isEmpty());
+    EXPECT_TRUE(bar.mStockBarTitles[0].strTitle.startsWith(withRows->name));
+
+    // A row opens its thread in a web dialog; the list is asked again after.
+    QStringList dialogs;
+    bar.FOnWebDialog = [&](const QString& caption, const QString& url, QSize size) {
+        dialogs << caption << url;
+        EXPECT_EQ(size, QSize(774, 580));
+    };
+    changed.clear();
+    QTest::mouseClick(&bar, Qt::LeftButton, Qt::NoModifier, bar.mRowRect(0).center());
+    ASSERT_EQ(dialogs.size(), 2);
+    EXPECT_EQ(dialogs[0], bar.mStockBarTitles[0].strTitle);
+    EXPECT_TRUE(dialogs[1].endsWith(QStringLiteral("/softbackpost.html?code=%1&userno=velmora&tid=%2")
+                                        .arg(bar.mstrCode804, bar.mStockBarTitles[0].strTid)));
+    ASSERT_TRUE(waitFor([&] { return !changed.isEmpty(); }, 10000));
+
+    // A malformed answer for another security leaves none of the first one's rows.
+    changed.clear();
+    bar.mSetCode(demo::DemoWeb::malformedForumCode());
+    ASSERT_TRUE(waitFor([&] { return !changed.isEmpty(); }, 10000));
+    EXPECT_TRUE(bar.mStockBarTitles.isEmpty());
+    EXPECT_TRUE(bar.mShowsEmptyHint());
+    const QImage shot = bar.grab().toImage();
+    EXPECT_FALSE(shot.isNull());
+}
+
+}  // namespace
