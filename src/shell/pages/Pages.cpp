@@ -5,6 +5,7 @@
 #include "lists/pages/PriceListFrame.h"
 #include "lists/pages/ZXListFrame.h"
 #include "panels/CJMXFrame.h"
+#include "screener/page/ConditionSelectStkFrame.h"
 #include "shell/MainFrm.h"
 #include "shell/forms/CommSelForm.h"
 #include "shell/frames/PageFactory.h"
@@ -74,6 +75,7 @@ void RegisterPages()
     pagefactory::RegisterPage(ctKLine, [](QWidget* o) { return TQxBaseFrame::mMake<TASFrame>(o); });
     pagefactory::RegisterPage(ctZXG, [](QWidget* o) { return TQxBaseFrame::mMake<TZXListFrame>(o); });
     pagefactory::RegisterPage(ctCJMX, [](QWidget* o) { return TQxBaseFrame::mMake<TCJMXFrame>(o); });
+    pagefactory::RegisterPage(ctTJXG, [](QWidget* o) { return TQxBaseFrame::mMake<TConditionSelectStkFrame>(o); });
 }
 
 TShellServices ComposeServices(TMainFrm& AMainFrm, TZBInterface* AIndEngine)
