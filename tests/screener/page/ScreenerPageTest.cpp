@@ -223,3 +223,50 @@ TEST(ScreenerRangeForm, TypedKeysAndOk)
 }
 
 }  // namespace
+
+namespace {
+
+// The default demo market (its own seed and size) at 10:31 of a trading
+// day: every option of every shipped condition finds at least one stock.
+TEST(ScreenerDemoMarket, EveryShippedOptionMatchesAStock)
+{
+    QTemporaryDir dir;
+    demo::ServerOptions o;
+    o.dbPath = dir.filePath(QStringLiteral("accounts.db"));
+    o.clock = QStringLiteral("at=2025-12-12T10:31");
+    o.pushMs = 3600 * 1000;
+    demo::DemoServer server(o);
+    QString err;
+    ASSERT_TRUE(server.start(&err)) << err.toStdString();
+    harness::GuestTerminal term(server.port());
+    ASSERT_TRUE(term.useShippedCustomXml());
+    ASSERT_TRUE(term.start());
+    Messages messages;
+    TConditionSelectStkFrame* page = TQxBaseFrame::mMake<TConditionSelectStkFrame>();
+    page->resize(1400, 800);
+    term.show(page);
+    page->show();
+    ASSERT_TRUE(harness::waitFor([&] { return !page->mbFirstShow; }, 60000));
+    const TScreenList whole = TQxStockSelecter::mSnapshot(page->mWholeCmdtList);
+    QStringList misses;
+    int options = 0;
+    for (const TQxOptionalPanel* p : page->mPanelsList) {
+        ASSERT_GT(p->mItemCount, 0) << p->mName.toStdString();
+        const TCssOption* custom = p->mXMLNode.mCustom();
+        for (int i = 0; i < p->mItemCount; ++i) {
+            if (custom && custom->miTag == i) continue;
+            TScreenCondition r = p->mCondition();
+            r.mSelectedID = i;
+            TScreenList l = whole;
+            TQxStockSelecter::DoExcute(l, r);
+            ++options;
+            if (l.isEmpty()) misses.append(QStringLiteral("%1 #%2").arg(p->mName).arg(i));
+        }
+    }
+    EXPECT_GT(options, 60);
+    EXPECT_TRUE(misses.isEmpty()) << misses.join(QStringLiteral(", ")).toStdString();
+    term.show(nullptr);
+    TQxBaseFrame::mFree(page);
+}
+
+}  // namespace
