@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
+#include <QValidator>
 
 #include <gtest/gtest.h>
 
@@ -147,6 +148,12 @@ TEST_F(ScreenerPage, StrategiesSaveLoadEditAndDeleteWithTheirHints)
 {
     page->mSave();
     EXPECT_EQ(messages.last(), QStringLiteral("请先输入需要保存的策略名称"));
+    // The name box refuses what the 33-byte name field would cut.
+    QString longName(11, QChar(0x4E2D));
+    int pos = 0;
+    EXPECT_EQ(page->edtName->validator()->validate(longName, pos), QValidator::Invalid);
+    longName.chop(1);
+    EXPECT_EQ(page->edtName->validator()->validate(longName, pos), QValidator::Acceptable);
     page->edtName->setText(QStringLiteral("中盘"));
     page->mSave();
     EXPECT_EQ(messages.last(), QStringLiteral("请先选择条件后再保持！"));
@@ -267,6 +274,65 @@ TEST(ScreenerDemoMarket, EveryShippedOptionMatchesAStock)
     EXPECT_TRUE(misses.isEmpty()) << misses.join(QStringLiteral(", ")).toStdString();
     term.show(nullptr);
     TQxBaseFrame::mFree(page);
+}
+
+}  // namespace
+
+namespace {
+
+// A strategy saved by the demo account reaches a terminal started elsewhere
+// with its conditions; deleted, it is gone there too.
+TEST(ScreenerAccount, StrategiesTravelThroughTheServer)
+{
+    harness::DemoServerFixture server;
+    ASSERT_TRUE(server.started);
+    auto login = [&](harness::GuestTerminal& t) {
+        if (!t.useShippedCustomXml()) return false;
+        t.session.mDoLogin(harness::demoAccount());
+        return harness::waitFor([&] { return t.display.afterInit > 0 && (t.ds.miStatus() & dsLoggedIn); }, 20000);
+    };
+    Messages messages;
+    QJsonObject expected;
+    {
+        harness::GuestTerminal term(server.server->port());
+        ASSERT_TRUE(login(term));
+        TConditionSelectStkFrame* page = TQxBaseFrame::mMake<TConditionSelectStkFrame>();
+        TQxOptionalPanel* row = page->mPanelOfType(19);
+        ASSERT_TRUE(row);
+        row->FAskRange = [](TQxOptionalPanel*, double& mn, double& mx) { mn = -1.5; mx = 2.25; return true; };
+        row->mChoose(5);
+        page->mPanelOfType(1)->mChoose(1);
+        page->edtName->setText(QStringLiteral("深市小涨"));
+        page->mSave();
+        EXPECT_EQ(messages.last(), QStringLiteral("保存成功，可在我的策略中查看！"));
+        expected = page->mSelecteJson;
+        ASSERT_TRUE(harness::waitFor([&] {
+            const TCatalog& c = term.ds.FCtlg();
+            return c.mui64Ver != 0 && !c.mMembers.isEmpty() && c.mMembers.first().mui64Ver != 0;
+        }));
+        TQxBaseFrame::mFree(page);
+    }
+    {
+        harness::GuestTerminal term(server.server->port());
+        ASSERT_TRUE(login(term));
+        TConditionSelectStkFrame* page = TQxBaseFrame::mMake<TConditionSelectStkFrame>();
+        ASSERT_EQ(page->mCatalogGroup.size(), 1);
+        EXPECT_EQ(page->mCatalogGroup.first()->lblName->text(), QStringLiteral("深市小涨"));
+        page->mCatalogGroup.first()->lblName->click();
+        EXPECT_EQ(page->mSelecteJson, expected);
+        EXPECT_EQ(page->mPanelOfType(19)->mSelectedID, 5);
+        EXPECT_DOUBLE_EQ(page->mPanelOfType(19)->msCustomMinValue, -1.5);
+        EXPECT_EQ(page->mPanelOfType(1)->mSelectedID, 1);
+        const int64_t before = term.ds.FCtlg().mui64Ver;
+        page->mCatalogGroup.first()->btnDelete->click();
+        EXPECT_EQ(messages.last(), QStringLiteral("正在编辑中，确定要删除？"));
+        EXPECT_TRUE(page->mCatalogGroup.isEmpty());
+        ASSERT_TRUE(harness::waitFor([&] { return term.ds.FCtlg().mui64Ver != before; }));
+        TQxBaseFrame::mFree(page);
+    }
+    harness::GuestTerminal term(server.server->port());
+    ASSERT_TRUE(login(term));
+    EXPECT_TRUE(screenstrategy::Entries(term.ds.FCtlg()).isEmpty());
 }
 
 }  // namespace
