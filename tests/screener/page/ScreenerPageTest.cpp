@@ -144,6 +144,25 @@ TEST_F(ScreenerPage, TwoConditionsShowExactlyTheMatchingStocksAndAddToGroupZero)
     EXPECT_GT(page->mShowCmdtList.size(), expected.size());
 }
 
+TEST_F(ScreenerPage, AFullCloudGroupIsNotReportedAsAdded)
+{
+    // Group 0 as a cloud group already holding what one upload carries.
+    TCusPlank& g0 = term->ds.FZXGs().first();
+    const TCusPlank saved = g0;
+    g0.mbCloud = true;
+    g0.mMembers.clear();
+    for (int i = 0; i < wire::kMaxUploadMembers; ++i)
+        g0.mMembers.append(TZXMember{QStringLiteral("SH9%1").arg(i, 5, 10, QLatin1Char('0'))});
+    ASSERT_GE(page->mShowCmdtList.size(), 1);
+    page->mShowCmdtList.first()->setChecked(true);
+    const QString code = page->mShowCmdtList.first()->mstrFullCode();
+    QTest::mouseClick(page->btnAddZX, Qt::LeftButton);
+    EXPECT_NE(messages.last(), QStringLiteral("已成功加入自选股！"));
+    EXPECT_EQ(g0.mMembers.size(), wire::kMaxUploadMembers);
+    EXPECT_TRUE(std::none_of(g0.mMembers.begin(), g0.mMembers.end(), [&](const TZXMember& m) { return m.mstrCode == code; }));
+    g0 = saved;
+}
+
 TEST_F(ScreenerPage, StrategiesSaveLoadEditAndDeleteWithTheirHints)
 {
     page->mSave();
