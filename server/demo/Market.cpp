@@ -1087,10 +1087,16 @@ QByteArray Market::buildFinance() const
             f.m_tFloatTime = yyyymmdd(rep);
             const double price = s.basePrice / 100.0;
             const double quarters = double(((rep.month() - 1) / 3) + 1);
-            const double pe = s.st ? -30 : r.uniform(8, 60);
+            // One stock in sixteen is priced far above its earnings, another
+            // far above its assets (the screener's widest bands); the draws
+            // stay the same for every stock.
+            const uint64_t spread = hashOf(s.seed, 0x5C2E) % 16;
+            double pe = s.st ? -30 : r.uniform(8, 60);
+            if (spread == 0 && !s.st) pe = 110 + pe * 3;
             const double shares = double(s.totalShares) * s.volUnit / 10000.0;   // 万股
             f.m_fEarnPS = float(price / pe * quarters / 4.0);
-            f.m_fAssetPS = float(price / r.uniform(0.8, 6.0));
+            const double pb = r.uniform(0.8, 6.0);
+            f.m_fAssetPS = float(price / (spread == 1 ? pb + 9.5 : pb));
             f.m_fRONA = float(f.m_fEarnPS / f.m_fAssetPS * 100.0f);
             f.m_fCashPS = float(r.uniform(-0.5, 1.5));
             f.m_fAccuFundPS = float(r.uniform(0.2, 3.0));

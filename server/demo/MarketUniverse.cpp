@@ -105,6 +105,28 @@ void Market::generateUniverse()
     setUsualIndexVolumes();
 }
 
+namespace {
+
+// Some stocks of every size and a few heavily traded ones, so that each
+// share-count band and turnover band of the terminal's screener has members.
+// Keyed by the code alone: no draw of the market's generator is added.
+void spreadForScreener(Security& s)
+{
+    const uint64_t pick = hashOf(uint64_t(s.exc), uint64_t(s.code.toLongLong()), 0x5A11);
+    static constexpr double kShareBands[][2] = {
+        {0.3e7, 0.95e7}, {1.05e7, 1.95e7}, {2.1e7, 4.9e7}, {5.1e7, 7.9e7}, {8.1e7, 9.9e7}};
+    const double frac = double((pick >> 24) % 1000) / 1000.0;
+    if (pick % 8 == 0) {
+        const auto& b = kShareBands[(pick / 8) % 5];
+        s.totalShares = std::max<int64_t>(1, int64_t((b[0] + (b[1] - b[0]) * frac) / s.volUnit));
+        s.floatShares = s.totalShares;
+    } else if (pick % 8 == 1) {
+        s.turnover = 0.2 + 0.4 * frac;
+    }
+}
+
+}  // namespace
+
 void Market::addSecurity(std::vector<Security>& all, Security s) const
 {
     // Plate codes carry letters: their number alone keys the draws.
@@ -221,6 +243,7 @@ void Market::addStocks(std::vector<Security>& all, Rng& rng, CodeBook& codes, Na
             s.vol = rng.uniform(0.016, 0.032) * (mainBoard ? 1.0 : 1.3);
             s.beta = rng.uniform(0.6, 1.4);
             s.turnover = rng.uniform(0.004, 0.035);
+            spreadForScreener(s);
             addSecurity(all, s);
         }
     }

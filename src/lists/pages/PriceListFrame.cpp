@@ -361,6 +361,7 @@ void TPriceListFrame::mMarketInitalHandledNotify(const QList<int>& AExchangers)
 void TPriceListFrame::topLeftChanged()
 {
     mVScroll->update();
+    mTopMoved();
     if (!kindFollowsScroll() || miShownSet < 0 || mwReqID == kNoReqID) return;
     if (!MovedAScreen(miTopRow, miReqTopRow, miGridRowCapa)) return;
     miReqTopRow = miTopRow;

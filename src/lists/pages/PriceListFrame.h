@@ -178,6 +178,8 @@ protected:
     // Pixels kept free between the grid and the tab strip (a panel of a
     // derived list).
     virtual int mBottomReserve() const { return 0; }
+    // The first visible row changed (lists that ask their own quotes).
+    virtual void mTopMoved() {}
     int rowAt(int AY) const;   // grid row under y of the grid, -1 below the rows
     void takeOverSet(int ASet, int ATab);
     void setSortMarker(TFieldID AField, TSortType AType);

@@ -122,6 +122,7 @@ void TNotifyRouter::mDispMarketUpDownInfo2(uint16_t wReqID, const QList<TCommodi
 }
 void TNotifyRouter::mDispMktDyna()
 {
+    if (FPage) FPage->mDispMktDyna();
     if (FOwner) FOwner->mDispMktDyna();
 }
 void TNotifyRouter::mDispNotice(const QString& strTitle, const QString& strContent, const QString& strImg,

@@ -121,6 +121,7 @@ public:
     virtual void mDispStkPlank(TCommodity* comm) {}
     virtual void mDispStkPlankList(TCommodity* StockComm) {}
     virtual void mDispConSelList() {}
+    virtual void mDispMktDyna() {}
     virtual void mDispFundInfo(TCommodity* ACommodity) {}
     virtual void mMarketInitalHandledNotify(const QList<int>& AExchangers) {}
     virtual void mMarketCloseNotify(const QList<int>& AExchangers) {}

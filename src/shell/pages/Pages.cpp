@@ -5,6 +5,7 @@
 #include "lists/pages/PriceListFrame.h"
 #include "lists/pages/ZXListFrame.h"
 #include "panels/CJMXFrame.h"
+#include "screener/page/ConditionSelectStkFrame.h"
 #include "shell/MainFrm.h"
 #include "shell/forms/CommSelForm.h"
 #include "shell/frames/PageFactory.h"
@@ -82,6 +83,7 @@ void RegisterPages()
     pagefactory::RegisterPage(ctVideo, [](QWidget* o) { return TQxBaseFrame::mMake<TVideoFrame>(o); });
     pagefactory::RegisterPage(ctStockPlan, [](QWidget* o) { return TQxBaseFrame::mMake<TStockPlanFrame>(o); });
     pagefactory::RegisterPage(ctF10, [](QWidget* o) { return TQxBaseFrame::mMake<TF10Frame>(o); });
+    pagefactory::RegisterPage(ctTJXG, [](QWidget* o) { return TQxBaseFrame::mMake<TConditionSelectStkFrame>(o); });
 }
 
 TShellServices ComposeServices(TMainFrm& AMainFrm, TZBInterface* AIndEngine)
