@@ -1,5 +1,6 @@
 // The terminal's entry point: the launcher's start flag, one instance per
 // user, the process-wide objects, the main window and the message loop.
+#include "charts/kline/draw/DrawingDoc.h"
 #include "charts/kline/indicators/ZBInterface.h"
 #include "net/DataService.h"
 #include "shell/MainFrm.h"
@@ -83,7 +84,13 @@ int main(int argc, char* argv[])
     auto ds = std::make_unique<TDataService>();
     RegisterPages();
     auto mainFrm = std::make_unique<TMainFrm>(*ds, args.mstrAccount);
-    auto services = std::make_unique<TShellServicesScope>(ComposeServices(*mainFrm, zb.get()));
+    // The drawing objects of all securities: read now, written when the
+    // K-line page is left and after the main window has closed.
+    auto drawings = std::make_unique<TDODoc>();
+    drawings->mLoadFromFile(ds->mPath(QStringLiteral("CFG/qxdcfg.dat")));
+    TShellServices composed = ComposeServices(*mainFrm, zb.get());
+    composed.mDrawingDoc = drawings.get();
+    auto services = std::make_unique<TShellServicesScope>(std::move(composed));
     QObject::connect(&single, &TSingleInstance::raiseRequested, mainFrm.get(), &TMainFrm::mRaiseFromOtherStart);
     closeOnTerminate(mainFrm.get());
     mainFrm->showMaximized();
@@ -92,6 +99,7 @@ int main(int argc, char* argv[])
     // Teardown: the main window saves and disconnects (its pages still use
     // the services), then the services and the data service go.
     mainFrm.reset();
+    drawings->mSave();
     services.reset();
     zb.reset();
     ds.reset();
