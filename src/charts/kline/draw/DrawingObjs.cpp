@@ -679,6 +679,11 @@ void TTextBox::mSetText(const QString& AText, const QString& AFamily, int ASize)
 
 void TTextBox::mBuildShape(const TDOMapper&)
 {
+    if (miBmpWidth <= 0 || miBmpHeight <= 0) {
+        const QFontMetrics fm(mFont);
+        miBmpWidth = fm.horizontalAdvance(mText) + 2;
+        miBmpHeight = fm.height();
+    }
     mGeom.mTextBox = QRectF(mDisLx, mDisLy, miBmpWidth, miBmpHeight);
 }
 
@@ -717,15 +722,11 @@ bool TTextBox::mLoad(TDOReader& R)
     if (!R.ok()) return false;
     mFont.setFamily(family.isEmpty() ? QStringLiteral("Arial") : family);
     mFont.setPixelSize(std::clamp(size, 6, 72));
-    // The stored box, as long as it is sane; the text is measured otherwise.
-    if (h > 0 && h < 1000 && w > 0 && w < 4000) {
-        miBmpHeight = h;
-        miBmpWidth = w;
-    } else {
-        const QFontMetrics fm(mFont);
-        miBmpWidth = fm.horizontalAdvance(mText) + 2;
-        miBmpHeight = fm.height();
-    }
+    // The stored box, as long as it is sane; the text is measured when it
+    // is first drawn otherwise.
+    const bool sane = h > 0 && h < 1000 && w > 0 && w < 4000;
+    miBmpHeight = sane ? h : 0;
+    miBmpWidth = sane ? w : 0;
     return true;
 }
 
