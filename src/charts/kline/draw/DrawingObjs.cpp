@@ -6,7 +6,9 @@
 
 #include <QFontMetrics>
 #include <QPainter>
+#include <QHash>
 #include <QPen>
+#include <QStaticText>
 
 #include <algorithm>
 #include <array>
@@ -214,6 +216,28 @@ const QFont& labelFont(int px)
     return px >= 16 ? fonts[1] : fonts[0];
 }
 
+// Labels repeat from one redraw to the next (offsets, percents, the prices
+// of levels): their laid-out text is kept, a bounded number per size.
+const QStaticText& labelText(const QString& t, int px)
+{
+    static std::array<QHash<QString, QStaticText>, 2> cache;
+    auto& c = cache[px >= 16 ? 1 : 0];
+    auto it = c.constFind(t);
+    if (it != c.constEnd()) return *it;
+    if (c.size() >= 4096) c.clear();
+    QStaticText st(t);
+    st.setTextFormat(Qt::PlainText);
+    st.prepare(QTransform(), labelFont(px));
+    return *c.insert(t, st);
+}
+
+double labelAscent(int px)
+{
+    static const std::array<double, 2> ascent = {QFontMetricsF(labelFont(11)).ascent(),
+                                                 QFontMetricsF(labelFont(16)).ascent()};
+    return ascent[px >= 16 ? 1 : 0];
+}
+
 bool nearRect(const QRectF& r, const QPointF& p, double tol)
 {
     const QRectF o = r.normalized().adjusted(-tol, -tol, tol, tol);
@@ -297,9 +321,24 @@ bool TDrawingObj::mShapeForming()
 void TDrawingObj::mDraw(QPainter& g) const
 {
     if (!mbCreatedSucc) return;
-    g.setPen(penOf(mColor, mLineStyle, mLineWeight));
+    const QPen pen = penOf(mColor, mLineStyle, mLineWeight);
+    g.setPen(pen);
     g.setBrush(Qt::NoBrush);
-    for (const QLineF& l : mGeom.mLines) g.drawLine(l);
+    // Solid level and time lines are filled rectangles: a vertical line
+    // drawn as a line costs a span per pixel row.
+    const bool solid = pen.style() == Qt::SolidLine;
+    const int w = pen.width();
+    for (const QLineF& l : mGeom.mLines) {
+        if (solid && (l.x1() == l.x2() || l.y1() == l.y2())) {
+            const QPoint a = l.p1().toPoint(), b = l.p2().toPoint();
+            const QRect r = QRect(a, b).normalized();
+            g.fillRect(l.x1() == l.x2() ? QRect(r.left() - (w - 1) / 2, r.top(), w, r.height())
+                                        : QRect(r.left(), r.top() - (w - 1) / 2, r.width(), w),
+                       pen.color());
+        } else {
+            g.drawLine(l);
+        }
+    }
     for (const QRectF& r : mGeom.mRects) g.drawRect(r.normalized());
     for (const QRectF& r : mGeom.mEllipses) g.drawEllipse(r.normalized());
     for (const QRectF& r : mGeom.mArcs) g.drawArc(r.normalized(), 0, 180 * 16);
@@ -310,9 +349,13 @@ void TDrawingObj::mDraw(QPainter& g) const
     }
     if (!mGeom.mLabels.empty()) {
         g.setPen(TColorToQColor(mColor));
+        int px = -1;
         for (const TDOGeometry::Label& t : mGeom.mLabels) {
-            g.setFont(labelFont(t.miPixelSize));
-            g.drawText(t.mAt, t.mText);
+            if (t.miPixelSize != px) {
+                px = t.miPixelSize;
+                g.setFont(labelFont(px));
+            }
+            g.drawStaticText(t.mAt - QPointF(0, labelAscent(px)), labelText(t.mText, px));
         }
     }
     if (mFocusAppear) mDrawFocus(g);
@@ -441,7 +484,7 @@ void TDrawingObj::mLevelLine(const TDOMapper& M, double AY, const QString& ALabe
     mGeom.mLines.emplace_back(c.left(), AY, c.right(), AY);
     if (ALabel.isEmpty()) return;
     const int px = ALabelRight ? 16 : 11;
-    const double w = QFontMetricsF(labelFont(px)).horizontalAdvance(ALabel);
+    const double w = labelText(ALabel, px).size().width();
     mGeom.mLabels.push_back({QPointF(ALabelRight ? c.right() - w - 2 : c.left() + 2, AY - 2), ALabel, px});
 }
 
@@ -588,7 +631,7 @@ void TFiboArc::mBuildShape(const TDOMapper&)
         mGeom.mEllipses.emplace_back(mDisLx - rr, mDisLy - rr, 2 * rr, 2 * rr);
         if (r > 40) {
             const QString t = QString::fromLatin1(label);
-            const double w = QFontMetricsF(labelFont(11)).horizontalAdvance(t);
+            const double w = labelText(t, 11).size().width();
             mGeom.mLabels.push_back({QPointF(mDisLx - w - 2, mDisLy - rr - 16), t, 11});
         }
     }
