@@ -140,6 +140,18 @@ struct Pane {
     }
 };
 
+// A pane with the documents and the pane's drawing state on it, showing
+// SH600000's day-bar drawings.
+struct Drawing : Pane {
+    TDODoc all;
+    TDOPaneTool tool{&pane};
+    Drawing()
+    {
+        tool.mDODoc = &all;
+        tool.mResetDODoc(QStringLiteral("SH600000"), kline::kPeriodDay);
+    }
+};
+
 }  // namespace
 
 // --- the file -------------------------------------------------------------------------------
@@ -334,11 +346,9 @@ TEST(DrawingShapes, RegressionChannelOnThreeKnownPoints)
 
 TEST(DrawingShapes, ZeroDragFansAreDiscardedAndDegenerateOnesNeitherCrashNorAreSaved)
 {
-    Pane p;
-    TDODoc all;
-    TDOPaneTool tool(&p.pane);
-    tool.mDODoc = &all;
-    tool.mResetDODoc(QStringLiteral("SH600000"), 7);
+    Drawing p;
+    TDODoc& all = p.all;
+    TDOPaneTool& tool = p.tool;
     for (int kind : {tdtFiboFan, tdtGan, tdtSpeedFan, tdtFiboArc, tdtLine, tdtRect}) {
         tool.mTool = TDOType(kind);
         const QPointF at = p.at(10, 11);
@@ -396,12 +406,9 @@ TEST(DrawingShapes, LevelToolsFollowTheirFractions)
 
 TEST(DrawingAnchors, AnObjectOnDayBarsIsNotShownOnWeekBars)
 {
-    const QByteArray fixture = everyKind();
-    TDODoc all;
-    ASSERT_TRUE(all.mFromBytes(fixture));
-    Pane p;
-    TDOPaneTool tool(&p.pane);
-    tool.mDODoc = &all;
+    Drawing p;
+    TDOPaneTool& tool = p.tool;
+    ASSERT_TRUE(p.all.mFromBytes(everyKind()));
     tool.mResetDODoc(QStringLiteral("SH600000"), kline::kPeriodDay);
     ASSERT_NE(tool.mDrawingDoc, nullptr);
     EXPECT_EQ(tool.mDrawingDoc->mCount(), int(kCreatable.size()));
@@ -501,11 +508,9 @@ TEST(DrawingAnchors, AnchorsFollowEveryCoordinateModeAndScrolling)
 
 TEST(DrawingPick, PickMoveResizeEraseAndDelete)
 {
-    Pane p;
-    TDODoc all;
-    TDOPaneTool tool(&p.pane);
-    tool.mDODoc = &all;
-    tool.mResetDODoc(QStringLiteral("SH600000"), 7);
+    Drawing p;
+    TDODoc& all = p.all;
+    TDOPaneTool& tool = p.tool;
     tool.mTool = tdtEndLine;
     const QPointF a = p.at(5, 10.5), b = p.at(20, 12);
     ASSERT_EQ(tool.mLBtnDown(a), TDOPaneTool::prForming);

@@ -147,6 +147,15 @@ void TColorSwatch::mSetColor(TColor AColor)
 // --- line attributes -----------------------------------------------------------------------
 
 namespace {
+// The light client area of a style dialog with a field's caption at the top.
+QLabel* fieldCaption(QWidget* centre, const QString& text, int y)
+{
+    centre->setStyleSheet(QStringLiteral("#pnlCenter{background:#F2F2F2;}"));
+    auto* l = new QLabel(text, centre);
+    l->setGeometry(16, y, 40, 20);
+    return l;
+}
+
 QPushButton* dialogButton(QWidget* parent, const QString& text, int x, int y)
 {
     auto* b = new QPushButton(text, parent);
@@ -159,13 +168,10 @@ QPushButton* dialogButton(QWidget* parent, const QString& text, int x, int y)
 TLineAttrDialog::TLineAttrDialog(QWidget* AOwner) : TQxBaseDialogForm(AOwner, QStringLiteral("线条样式设置"))
 {
     setClientSize(240, 190);
-    pnlCenter->setStyleSheet(QStringLiteral("#pnlCenter{background:#F2F2F2;}"));
-    auto* l1 = new QLabel(QStringLiteral("颜色"), pnlCenter);
-    l1->setGeometry(16, 12, 40, 20);
+    fieldCaption(pnlCenter, QStringLiteral("颜色"), 12);
     swColor = new TColorSwatch(pnlCenter);
     swColor->move(64, 12);
-    auto* l2 = new QLabel(QStringLiteral("粗细"), pnlCenter);
-    l2->setGeometry(16, 42, 40, 20);
+    fieldCaption(pnlCenter, QStringLiteral("粗细"), 42);
     rbThick = new QRadioButton(QStringLiteral("粗"), pnlCenter);
     rbMiddle = new QRadioButton(QStringLiteral("中"), pnlCenter);
     rbThin = new QRadioButton(QStringLiteral("细"), pnlCenter);
@@ -175,8 +181,7 @@ TLineAttrDialog::TLineAttrDialog(QWidget* AOwner) : TQxBaseDialogForm(AOwner, QS
         x += 52;
     }
     rbThin->setChecked(true);
-    auto* l3 = new QLabel(QStringLiteral("线型"), pnlCenter);
-    l3->setGeometry(16, 72, 40, 20);
+    fieldCaption(pnlCenter, QStringLiteral("线型"), 72);
     cbStyle = new QComboBox(pnlCenter);
     cbStyle->addItems({QStringLiteral("实线"), QStringLiteral("虚线"), QStringLiteral("点线")});
     cbStyle->setGeometry(64, 72, 120, 22);
@@ -210,9 +215,7 @@ const QStringList& TTextAttrDialog::Families()
 TTextAttrDialog::TTextAttrDialog(QWidget* AOwner) : TQxBaseDialogForm(AOwner, QStringLiteral("文本样式设置"))
 {
     setClientSize(300, 200);
-    pnlCenter->setStyleSheet(QStringLiteral("#pnlCenter{background:#F2F2F2;}"));
-    auto* l1 = new QLabel(QStringLiteral("字体"), pnlCenter);
-    l1->setGeometry(16, 12, 40, 20);
+    fieldCaption(pnlCenter, QStringLiteral("字体"), 12);
     cbFont = new QComboBox(pnlCenter);
     cbFont->addItems(Families());
     cbFont->setGeometry(64, 12, 110, 22);
@@ -222,8 +225,7 @@ TTextAttrDialog::TTextAttrDialog(QWidget* AOwner) : TQxBaseDialogForm(AOwner, QS
     seSize->setGeometry(184, 12, 56, 22);
     swColor = new TColorSwatch(pnlCenter);
     swColor->move(248, 13);
-    auto* l2 = new QLabel(QStringLiteral("文本"), pnlCenter);
-    l2->setGeometry(16, 46, 40, 20);
+    fieldCaption(pnlCenter, QStringLiteral("文本"), 46);
     edText = new QLineEdit(pnlCenter);
     edText->setObjectName(QStringLiteral("edText"));
     edText->setMaxLength(dodraw::kTextChars);
