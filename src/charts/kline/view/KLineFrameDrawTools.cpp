@@ -8,6 +8,7 @@
 #include "model/Commodity.h"
 
 #include <QLabel>
+#include <QTimer>
 
 TDODoc* TKLineGraphicsFrame::mDODoc() const
 {
@@ -55,6 +56,17 @@ void TKLineGraphicsFrame::mRedrawMain()
     mPaneWidgets[0]->update();
 }
 
+bool TKLineGraphicsFrame::mExecStyleDialog(QDialog& ADialog, const QPoint& AAt)
+{
+    const bool palette = mDrawToolForm && mDrawToolForm->isVisible();
+    if (palette) mDrawToolForm->hide();
+    // Placed once shown (the dialog centres itself as it shows).
+    QTimer::singleShot(0, &ADialog, [&ADialog, AAt] { ADialog.move(AAt); });
+    const bool ok = ADialog.exec() == QDialog::Accepted;
+    if (palette && mDrawToolForm) mDrawToolForm->show();
+    return ok;
+}
+
 bool TKLineGraphicsFrame::mDOMouseDown(const QPoint& APanePos)
 {
     if (mFrameStyle != fsNormal || !mCommodity) return false;
@@ -81,9 +93,7 @@ bool TKLineGraphicsFrame::mDOMouseDown(const QPoint& APanePos)
     case TDOPaneTool::prText: {
         TTextAttrDialog dlg(this);
         dlg.mSetAttr(QString(), QStringLiteral("Arial"), 12, mDOTool.mColor);
-        const QPoint g = mPaneWidgets[0]->mapToGlobal(APanePos);
-        dlg.move(g);
-        const bool ok = dlg.exec() == QDialog::Accepted;
+        const bool ok = mExecStyleDialog(dlg, mPaneWidgets[0]->mapToGlobal(APanePos));
         if (ok && mDOTool.mAddText(APanePos, dlg.mText(), dlg.mFamily(), dlg.mSize(), dlg.mColor())) mRedrawMain();
         mDOTool.mTool = tdtSelect;
         toolOff();
@@ -136,15 +146,13 @@ void TKLineGraphicsFrame::mEditObjAttr(TDrawingObj* AObj, const QPoint& AGlobal)
     if (auto* box = dynamic_cast<TTextBox*>(AObj)) {
         TTextAttrDialog dlg(this);
         dlg.mSetAttr(box->mText, box->mFont.family(), box->mFont.pixelSize(), box->mColor);
-        dlg.move(AGlobal);
-        if (dlg.exec() != QDialog::Accepted || dlg.mText().isEmpty()) return;
+        if (!mExecStyleDialog(dlg, AGlobal) || dlg.mText().isEmpty()) return;
         box->mSetText(dlg.mText(), dlg.mFamily(), dlg.mSize());
         box->mColor = dlg.mColor();
     } else {
         TLineAttrDialog dlg(this);
         dlg.mSetAttr(AObj->mColor, AObj->mLineStyle, AObj->mLineWeight);
-        dlg.move(AGlobal - QPoint(45, 10));
-        if (dlg.exec() != QDialog::Accepted) return;
+        if (!mExecStyleDialog(dlg, AGlobal - QPoint(45, 10))) return;
         AObj->mSetStyle(dlg.mColor(), dlg.mStyle(), dlg.mWeight());
         // New objects take the style chosen last.
         mDOTool.mColor = AObj->mColor;

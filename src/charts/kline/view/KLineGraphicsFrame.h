@@ -35,6 +35,7 @@
 #include <memory>
 #include <vector>
 
+class QDialog;
 class QLabel;
 class QMenu;
 class QAction;
@@ -302,6 +303,9 @@ private:
     bool mDOMouseUp(const QPoint& APanePos);
     // Redraws the main pane's image (scale only, no indicator values).
     void mRedrawMain();
+    // Runs a style dialog placed at a screen point, the palette hidden
+    // meanwhile; true on OK.
+    bool mExecStyleDialog(QDialog& ADialog, const QPoint& AAt);
     void showBarHint();
     // Stops the hint timer and hides the floating bar hint.
     void hideBarHint();
