@@ -88,9 +88,8 @@ int main(int argc, char* argv[])
     // K-line page is left and after the main window has closed.
     auto drawings = std::make_unique<TDODoc>();
     drawings->mLoadFromFile(ds->mPath(QStringLiteral("CFG/qxdcfg.dat")));
-    TShellServices composed = ComposeServices(*mainFrm, zb.get());
-    composed.mDrawingDoc = drawings.get();
-    auto services = std::make_unique<TShellServicesScope>(std::move(composed));
+    TDODoc::mSetShared(drawings.get());
+    auto services = std::make_unique<TShellServicesScope>(ComposeServices(*mainFrm, zb.get()));
     QObject::connect(&single, &TSingleInstance::raiseRequested, mainFrm.get(), &TMainFrm::mRaiseFromOtherStart);
     closeOnTerminate(mainFrm.get());
     mainFrm->showMaximized();
@@ -100,6 +99,7 @@ int main(int argc, char* argv[])
     // the services), then the services and the data service go.
     mainFrm.reset();
     drawings->mSave();
+    TDODoc::mSetShared(nullptr);
     services.reset();
     zb.reset();
     ds.reset();

@@ -12,7 +12,6 @@ class QString;
 class QWidget;
 class TCommandManager;
 class TCommodity;
-class TDODoc;
 class TDataService;
 class TQxBaseFrame;
 class TZBInterface;
@@ -36,9 +35,6 @@ struct TShellServices {
     // The indicator engine of the K-line views (without one each view loads
     // "Formula/indicator.xml" beside the program).
     TZBInterface* mIndEngine = nullptr;
-    // The drawing objects of all securities ("CFG/qxdcfg.dat"), loaded at
-    // start (without it each K-line view keeps its own, unsaved).
-    TDODoc* mDrawingDoc = nullptr;
     // Picks a security (modal; nullptr when cancelled): the charts' overlays.
     std::function<TCommodity*(QWidget* AOwner, const QString& ACaption)> mPickSecurity;
     // What a ticker link opens (without it the ticker's own window).

@@ -21,6 +21,13 @@ constexpr qsizetype kMinGroup = 4 + 4;
 
 }  // namespace
 
+namespace {
+TDODoc* gShared = nullptr;
+}  // namespace
+
+void TDODoc::mSetShared(TDODoc* ADoc) { gShared = ADoc; }
+TDODoc* TDODoc::mShared() { return gShared; }
+
 // --- one security and period -----------------------------------------------------------
 
 std::unique_ptr<TDrawingObj> TDrawingDoc::mCreateDO(int AKind, const QPointF& APoint, TColor AColor, uint8_t AStyle,

@@ -101,6 +101,11 @@ public:
 
     QString mLastError;
 
+    // The program's documents ("CFG/qxdcfg.dat"), set at start for the
+    // K-line views (nullptr: each view keeps its own, unsaved).
+    static void mSetShared(TDODoc* ADoc);
+    static TDODoc* mShared();
+
 private:
     std::vector<std::unique_ptr<TDODocList>> FLists;
     QString FPath;

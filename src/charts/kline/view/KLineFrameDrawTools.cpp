@@ -12,7 +12,7 @@
 
 TDODoc* TKLineGraphicsFrame::mDODoc() const
 {
-    if (TDODoc* d = Services().mDrawingDoc) return d;
+    if (TDODoc* d = TDODoc::mShared()) return d;
     if (!mOwnDODoc) const_cast<TKLineGraphicsFrame*>(this)->mOwnDODoc = std::make_unique<TDODoc>();
     return mOwnDODoc.get();
 }
@@ -20,7 +20,7 @@ TDODoc* TKLineGraphicsFrame::mDODoc() const
 void TKLineGraphicsFrame::mSaveDrawings()
 {
     // Only the program's documents have a file.
-    if (TDODoc* d = Services().mDrawingDoc; d && !d->mPath().isEmpty()) d->mSave();
+    if (TDODoc* d = TDODoc::mShared(); d && !d->mPath().isEmpty()) d->mSave();
 }
 
 void TKLineGraphicsFrame::mResetDODoc()
