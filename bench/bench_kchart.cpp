@@ -4,15 +4,22 @@
 // shown), one crosshair move, the indicator values of every pane, and a
 // push: the last bar moves, so the view takes the bars again, recomputes
 // the indicators and redraws, as a quote push makes it do.
+// The user's drawings: 200 objects of every kind on the main pane's redraw,
+// one rubber-band step of a line being drawn (the pane's image and the line
+// over it, no indicator values), and the drawing file with 10,000 objects
+// written and read.
 // Has its own main() for the application object.
 #include "GuiBenchMain.h"
 #include "BenchBars.h"
+#include "charts/kline/draw/DrawingDoc.h"
 #include "charts/kline/indicators/ZBInterface.h"
 #include "charts/kline/view/KLineGraphicsFrame.h"
 #include "model/Commodity.h"
 #include "shell/frames/ShellServices.h"
 
 #include <QApplication>
+#include <QPainter>
+#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
@@ -134,6 +141,116 @@ void BM_KChartPushLastBar(benchmark::State& state)
     v.counters(state);
 }
 BENCHMARK(BM_KChartPushLastBar)->Unit(benchmark::kMillisecond);
+
+// Objects of every creatable kind spread over the drawn bars of the view's
+// document.
+void addDrawings(View& v, int ACount)
+{
+    static const int kinds[] = {1, 2, 3, 5, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 21, 22, 23, 24, 25, 26};
+    TDODoc* all = v.view->mDODoc();
+    TDrawingDoc* doc = all->mGetOrAddDoc(QStringLiteral("SH600000"), kline::kPeriodDay);
+    doc->mSetParent(v.view->mASGraphics[0].get());
+    const auto& bars = v.view->mCQKLDataAry;
+    const int first = v.view->mGeometry.miFirstBar, drawn = v.view->mGeometry.miDrawnBars;
+    for (int k = 0; k < ACount; ++k) {
+        auto o = mNewDO(kinds[k % std::size(kinds)]);
+        const int a = first + (k * 37) % std::max(1, drawn - 30);
+        o->mmDateLeft = bars[size_t(a)].mTime;
+        o->msVertLeft = bars[size_t(a)].msLow;
+        o->mDateRight = bars[size_t(a + 5 + k % 20)].mTime;
+        o->msVertRight = bars[size_t(a + 5 + k % 20)].msHigh;
+        if (auto* t = dynamic_cast<TTextBox*>(o.get())) t->mSetText(QStringLiteral("突破"), QStringLiteral("Arial"), 12);
+        doc->mAddItem(std::move(o));
+    }
+    v.view->mDOTool.mResetDODoc(QStringLiteral("SH600000"), kline::kPeriodDay);
+}
+
+// The main pane's full redraw with 0 or 200 drawings.
+void BM_KChartMainRedrawDrawings(benchmark::State& state)
+{
+    View v(2000);
+    addDrawings(v, int(state.range(0)));
+    TAnalysisGraphics& main = *v.view->mASGraphics[0];
+    for (auto _ : state) {
+        main.mScaleBeforeDraw();
+        main.mDraw();
+        benchmark::DoNotOptimize(main.mBitmap.constBits());
+    }
+    v.counters(state);
+    state.counters["objects"] = double(state.range(0));
+    int shown = 0;
+    if (const TDrawingDoc* doc = v.view->mDOTool.mDrawingDoc)
+        for (int i = 0; i < doc->mCount(); ++i) shown += doc->mItem(i)->mbCreatedSucc;
+    state.counters["shown"] = shown;
+}
+BENCHMARK(BM_KChartMainRedrawDrawings)->Arg(0)->Arg(200)->Unit(benchmark::kMillisecond);
+
+// One rubber-band step: the pointer moves, the line follows, and the pane
+// paints its image with the line over it (as its paintEvent does).
+void BM_KChartRubberBandStep(benchmark::State& state)
+{
+    View v(2000);
+    addDrawings(v, 200);
+    TAnalysisGraphics& main = *v.view->mASGraphics[0];
+    TDOPaneTool& tool = v.view->mDOTool;
+    tool.mTool = tdtLine;
+    const QRect c = main.mCenterMainRect;
+    tool.mLBtnDown(QPointF(c.left() + 100, c.top() + 100));
+    QImage screen(main.Width(), main.Height(), QImage::Format_RGB32);
+    int n = 0;
+    for (auto _ : state) {
+        ++n;
+        tool.mMouseMove(QPointF(c.left() + 200 + n % 900, c.top() + 50 + n % 300));
+        QPainter p(&screen);
+        main.Paint(p);
+        tool.mDrawActive(p);
+    }
+    tool.mLBtnUp(QPointF(c.left() + 300, c.top() + 300));
+    v.counters(state);
+}
+BENCHMARK(BM_KChartRubberBandStep)->Unit(benchmark::kMicrosecond);
+
+// 10,000 objects in 100 documents of two periods.
+void fillFile(TDODoc& doc)
+{
+    for (int d = 0; d < 100; ++d) {
+        TDrawingDoc* dd = doc.mGetOrAddDoc(QStringLiteral("SH6%1").arg(d, 5, 10, QLatin1Char('0')), d % 2 ? 7 : 8);
+        for (int k = 0; k < 100; ++k) {
+            auto o = mNewDO(k % 2 ? tdtLine : tdtFiboRange);
+            o->mmDateLeft = 45000 + k;
+            o->mDateRight = 45010 + k;
+            o->msVertLeft = 10 + k * 0.01;
+            o->msVertRight = 11 + k * 0.01;
+            dd->mAddItem(std::move(o));
+        }
+    }
+}
+
+void BM_DrawingFileSave10k(benchmark::State& state)
+{
+    TDODoc doc;
+    fillFile(doc);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("qxdcfg.dat"));
+    for (auto _ : state) benchmark::DoNotOptimize(doc.mSaveToFile(path));
+    state.counters["objects"] = doc.mObjectCount();
+}
+BENCHMARK(BM_DrawingFileSave10k)->Unit(benchmark::kMillisecond);
+
+void BM_DrawingFileLoad10k(benchmark::State& state)
+{
+    TDODoc doc;
+    fillFile(doc);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("qxdcfg.dat"));
+    doc.mSaveToFile(path);
+    for (auto _ : state) {
+        TDODoc read;
+        benchmark::DoNotOptimize(read.mLoadFromFile(path));
+    }
+    state.counters["objects"] = doc.mObjectCount();
+}
+BENCHMARK(BM_DrawingFileLoad10k)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -1,5 +1,6 @@
 // The terminal's entry point: the launcher's start flag, one instance per
 // user, the process-wide objects, the main window and the message loop.
+#include "charts/kline/draw/DrawingDoc.h"
 #include "charts/kline/indicators/ZBInterface.h"
 #include "net/DataService.h"
 #include "shell/MainFrm.h"
@@ -86,6 +87,11 @@ int main(int argc, char* argv[])
     auto ds = std::make_unique<TDataService>();
     RegisterPages();
     auto mainFrm = std::make_unique<TMainFrm>(*ds, args.mstrAccount);
+    // The drawing objects of all securities: read now, written when the
+    // K-line page is left and after the main window has closed.
+    auto drawings = std::make_unique<TDODoc>();
+    drawings->mLoadFromFile(ds->mPath(QStringLiteral("CFG/qxdcfg.dat")));
+    TDODoc::mSetShared(drawings.get());
     auto services = std::make_unique<TShellServicesScope>(ComposeServices(*mainFrm, zb.get()));
 
     // The browser: the account's token and name for the program's own web
@@ -108,6 +114,8 @@ int main(int argc, char* argv[])
     // the services), then the services and the data service go.
     mainFrm.reset();
     webRuntime.reset();
+    drawings->mSave();
+    TDODoc::mSetShared(nullptr);
     services.reset();
     zb.reset();
     ds.reset();

@@ -43,6 +43,9 @@ struct TASBarGeometry {
 // period and the geometry over them. Not owned.
 struct TASViewData {
     const std::vector<TKLineInfo>* mBars = nullptr;
+    // The same bars unadjusted (nullptr: the bars are not adjusted); the
+    // drawing objects keep their values as unadjusted prices.
+    const std::vector<TKLineInfo>* mRawBars = nullptr;
     const TASBarGeometry* mGeometry = nullptr;
     int miPeriod = 7;              // period code of the bars
     int miCQTag = 0;               // 0 none, 1 forward, 2 backward adjustment

@@ -512,6 +512,12 @@ void TAnalysisGraphics::mDraw()
         mLayer(mAssASPriceGph.get(), mLeftScaleRect, &g);
         mLayer(mAssASTitleGph.get(), mTopTitleRect, &g);
     }
+    if (mOnDrawObjects) {
+        g.save();
+        g.setClipRect(mCenterMainRect);
+        mOnDrawObjects(g);
+        g.restore();
+    }
     if (FDashBegin >= 0) mDrawDashBlockOn(g);
 }
 

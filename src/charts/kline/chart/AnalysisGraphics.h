@@ -324,6 +324,9 @@ public:
     // "飞龙在天": asked for the market index full code; the view puts it in
     // its fourth overlay slot (raising its overlay event when it changed).
     std::function<void(const QString& AFullCode)> mOnMarketIndex;
+    // Draws the user's drawing objects over the centre (clipped to it) as
+    // the last step of mDraw.
+    std::function<void(QPainter&)> mOnDrawObjects;
 
     std::unique_ptr<TQxMainASPriceGraphic> mMainASPriceGph;
     std::unique_ptr<TQxMainASTitleGraphic> mMainASTitleGph;

@@ -42,11 +42,13 @@ void TKLineGraphicsFrame::issue(const QList<kline::TKLineRequest>& ARequests)
 
 void TKLineGraphicsFrame::mRecalcBars()
 {
+    mRawKLDataAry.clear();
     if (!mCommodity) {
         mCQKLDataAry.clear();
         return;
     }
     mCQKLDataAry = kline::adjustedBars(*mCommodity, mKLineType, mCQTag);
+    if (mCQTag != ctNone) mRawKLDataAry = kline::adjustedBars(*mCommodity, mKLineType, ctNone);
     for (size_t i = 0; i < 4; ++i)
         mOverlyCQKLDataAry[i] = mOverlyCommodities[i] ? kline::adjustedBars(*mOverlyCommodities[i], mKLineType, mCQTag)
                                                       : std::vector<TKLineInfo>{};
@@ -95,6 +97,7 @@ void TKLineGraphicsFrame::mAssignCommodity(TCommodity* Value)
     mGeometry.miFirstBar = std::max(0, int(mCQKLDataAry.size()) - miVisibleBars);
     mGeometry.miDrawnBars = drawnBars(int(mCQKLDataAry.size()), mGeometry.miFirstBar, miVisibleBars);
     updateButtons();
+    mResetDODoc();
     if (pnlCenter->width() > 0) {
         layoutPanes();
         mRedrawAll(true);
@@ -111,6 +114,7 @@ void TKLineGraphicsFrame::mSetKLineType(int AType)
     mbWaitOlder = mbWaitZoom = false;
     updatePeriodLabels();
     mRecalcBars();
+    mResetDODoc();
     mSetFirstDrawn(int(mCQKLDataAry.size()) - miVisibleBars);
     mRedrawAll(true);
 }

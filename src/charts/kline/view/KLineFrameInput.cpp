@@ -3,6 +3,7 @@
 #include "charts/kline/view/KLineGraphicsFrame.h"
 
 #include "charts/kline/view/KLineFrameShared.h"
+#include "charts/kline/draw/forms/DrawToolForm.h"
 #include "charts/kline/view/KLineViewParts.h"
 #include "lists/widgets/QxListView.h"
 #include "model/Commodity.h"
@@ -26,9 +27,15 @@ using namespace kview;
 void TKLineGraphicsFrame::onPaneMouseMove(int APane, const QPoint& ACenterPos, Qt::MouseButtons AButtons)
 {
     if (mFrameStyle != fsNormal || !mCommodity || mCommodity->mbIsRansom()) return;
+    // A drawing object follows the pointer anywhere until release.
+    if (mbDOPress) {
+        mDOMouseMove(ACenterPos - mPaneWidgets[0]->pos(), AButtons);
+        return;
+    }
     if (mASInfoGraphics->isVisible() && mASInfoGraphics->geometry().contains(ACenterPos)) return;
     TAnalysisGraphics* pane = APane >= 0 ? mASGraphics[size_t(APane)].get() : nullptr;
     const QPoint pp = APane >= 0 ? ACenterPos - mPaneWidgets[size_t(APane)]->pos() : QPoint();
+    if (APane == 0 && AButtons == Qt::NoButton) mDOMouseMove(pp, AButtons);
     if (AButtons & Qt::LeftButton) {
         // Dragging across bars selects them.
         if (!mbLeftMouseDown || APane < 0) return;
@@ -103,6 +110,7 @@ void TKLineGraphicsFrame::onPaneMouseDown(int APane, const QPoint& ACenterPos, Q
     if (AButton != Qt::LeftButton) return;
     if (pane->mClickTitle(pp)) return;
     mClearAllSelect();
+    if (APane == 0 && mDOMouseDown(pp)) return;
     mbLeftMouseDown = true;
     mbSelectKLine = false;
     mnStartX = ACenterPos.x();
@@ -119,6 +127,10 @@ void TKLineGraphicsFrame::onPaneMouseUp(int APane, const QPoint& ACenterPos, Qt:
         return;
     }
     if (AButton != Qt::LeftButton) return;
+    if (mbDOPress) {
+        mDOMouseUp(ACenterPos - mPaneWidgets[0]->pos());
+        return;
+    }
     const bool dragged = mbLeftMouseDown && mbSelectKLine;
     mbLeftMouseDown = false;
     mbSelectKLine = false;
@@ -145,6 +157,12 @@ void TKLineGraphicsFrame::onPaneDoubleClick(int APane, const QPoint& ACenterPos)
     if (mASInfoGraphics->isVisible() && mASInfoGraphics->geometry().contains(ACenterPos)) return;
     TAnalysisGraphics* pane = mASGraphics[size_t(APane)].get();
     const QPoint pp = ACenterPos - mPaneWidgets[size_t(APane)]->pos();
+    if (APane == 0 && mFrameStyle == fsNormal) {
+        if (TDrawingObj* obj = mDOTool.mObjectAt(pp)) {
+            mEditObjAttr(obj, pnlCenter->mapToGlobal(ACenterPos));
+            return;
+        }
+    }
     const int rel = pane->mXY2Nearest(pp);
     if (rel < 0) return;
     mLastCentrePos = ACenterPos;
@@ -270,6 +288,7 @@ void TKLineGraphicsFrame::mFormKeyDown(QObject* Sender, int& Key, Qt::KeyboardMo
         case Qt::Key_O: mDoAddOverly(); return;
         case Qt::Key_G: mDeleteOverly(); return;
         case Qt::Key_Q: if (FDoQuickMenuEvent) FDoQuickMenuEvent(2); return;
+        case Qt::Key_2: mShowDrawTool(); return;
         default: return;
         }
     }
@@ -299,6 +318,7 @@ void TKLineGraphicsFrame::mFormKeyDown(QObject* Sender, int& Key, Qt::KeyboardMo
     case Qt::Key_Up: mSetBarSpaceZoom(false); break;
     case Qt::Key_Down: mSetBarSpaceZoom(true); break;
     case Qt::Key_Delete:
+        if (mDelCurObj()) break;
         if (mASGraphics[0]->mRmvOverlyBySelected()) {
             for (int i = 0; i < 3; ++i)
                 if (!mASGraphics[0]->mOverlyDrawer(i)) mOverlyCommodities[size_t(i)] = nullptr;
@@ -321,6 +341,8 @@ void TKLineGraphicsFrame::mUnSelect()
     hideBarHint();
     if (mFrameStyle == fsNormal) {
         pnlTop->setPalette(QPalette(Qt::black));
+        if (mDrawToolForm) mDrawToolForm->hide();
+        mSaveDrawings();
         mClearAllSelect();
     }
 }
@@ -353,6 +375,8 @@ bool TKLineGraphicsFrame::eventFilter(QObject* AObject, QEvent* AEvent)
                 pmCQ->popup(g);
             } else if (l == lblOverly) {
                 pmOverly->popup(g);
+            } else if (l == lblDraw) {
+                mShowDrawTool();
             } else if (l == lblHideInd) {
                 mSetHideInd(!mIsHideInd);
             }

@@ -13,6 +13,7 @@
 #include "charts/kline/indicators/ZBInterface.h"
 #include "charts/kline/view/ASButtonsControl.h"
 #include "charts/kline/view/KLineFrameShared.h"
+#include "charts/kline/draw/forms/DrawToolForm.h"
 #include "charts/kline/view/KLineViewParts.h"
 #include "charts/trend/view/TrendGraphicsFrame.h"
 #include "lists/widgets/QxListView.h"
@@ -155,6 +156,7 @@ TKLineGraphicsFrame::~TKLineGraphicsFrame()
 TASViewData& TKLineGraphicsFrame::viewData()
 {
     mViewData.mBars = &mCQKLDataAry;
+    mViewData.mRawBars = mRawKLDataAry.empty() ? nullptr : &mRawKLDataAry;
     mViewData.mGeometry = &mGeometry;
     mViewData.miPeriod = mKLineType;
     mViewData.miCQTag = int(mCQTag);
@@ -193,6 +195,10 @@ void TKLineGraphicsFrame::mInitDefaults()
             if (FAddOverlyCommodityEvent) FAddOverlyCommodityEvent(3);
         }
     };
+    mDOTool.mPane = mASGraphics[0].get();
+    mDOTool.mDODoc = mDODoc();
+    if (mFrameStyle == fsNormal)
+        mASGraphics[0]->mOnDrawObjects = [this](QPainter& g) { mDOTool.mDrawObjs(g); };
     mASTimeGraphics = std::make_unique<TASTimeGraphics>();
     mASTimeGraphics->mSetViewData(&viewData());
     mASTimeGraphics->mLinkGph = mASGraphics[0].get();
@@ -237,7 +243,7 @@ void TKLineGraphicsFrame::buildControls()
     x += 16;
     lblCQ = makeLabel(pnlTop, cqCaption(mCQTag), QColor(0xF5, 0x9C, 0x00));
     lblOverly = makeLabel(pnlTop, QStringLiteral("叠加"), QColor(0xF5, 0x9C, 0x00));
-    lblDraw = makeLabel(pnlTop, QStringLiteral("画线"), QColor(0x70, 0x70, 0x70));
+    lblDraw = makeLabel(pnlTop, QStringLiteral("画线"), QColor(0xF5, 0x9C, 0x00));
     lblHideInd = makeLabel(pnlTop, QStringLiteral("隐藏指标线"), QColor(0xF5, 0x9C, 0x00));
     for (QLabel* l : {lblCQ, lblOverly, lblDraw, lblHideInd}) {
         l->setCursor(Qt::PointingHandCursor);
@@ -361,8 +367,7 @@ void TKLineGraphicsFrame::buildMenus()
         a->setObjectName(QStringLiteral("period%1").arg(code));
     }
     pmRight->addAction(QStringLiteral("股票标记"), this, [this] { if (FDoQuickMenuEvent) FDoQuickMenuEvent(2); });
-    // The drawing tools have their own issue; the entry is shown disabled.
-    pmRight->addAction(QStringLiteral("画线工具"))->setEnabled(false);
+    actDrawTool = pmRight->addAction(QStringLiteral("画线工具"), this, [this] { mShowDrawTool(); });
     pmRight->addSeparator();
     pmRight->addAction(QStringLiteral("指数叠加"), this, [this] { mDoAddOverly(); });
     pmRight->addAction(QStringLiteral("删除叠加"), this, [this] { mDeleteOverly(); });
@@ -373,7 +378,12 @@ void TKLineGraphicsFrame::mBeforeFree()
     if (mHistoryZSForm) mHistoryZSForm->close();
     TimerBlock->stop();
     delete mInterStaticsFrame;
-    if (mFrameStyle == fsNormal) mSaveSettings();
+    if (mFrameStyle == fsNormal) {
+        mSaveSettings();
+        mSaveDrawings();
+    }
+    if (mDrawToolForm) delete mDrawToolForm.data();
+    mDOTool.mResetDODoc(QString(), mKLineType);
     mCQKLDataAry.clear();
     for (auto& p : mASGraphics)
         if (p) p->mSetViewData(nullptr);

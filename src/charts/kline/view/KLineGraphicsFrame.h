@@ -24,6 +24,7 @@
 #include "charts/kline/chart/ASTimeGraphics.h"
 #include "charts/kline/chart/AnalysisGraphics.h"
 #include "charts/kline/KLineRequestPlan.h"
+#include "charts/kline/draw/DOPaneTool.h"
 #include "charts/kline/view/KLineViewLogic.h"
 #include "shell/frames/QxBaseFrame.h"
 
@@ -34,11 +35,13 @@
 #include <memory>
 #include <vector>
 
+class QDialog;
 class QLabel;
 class QMenu;
 class QAction;
 class QTimer;
 class TASButtonsControl;
+class TDrawToolForm;
 class TASButton;
 class TASPaneWidget;
 class TASTimeWidget;
@@ -107,6 +110,22 @@ public:
     void mShowHistory();
     void ResetLeftLabelWidth();
 
+    // --- drawing objects (main pane) -------------------------------------------------
+    // The palette beside "画线" (Ctrl+2, "画线工具"); shown again when open.
+    void mShowDrawTool();
+    // The document of the shown security and period in the main pane.
+    void mResetDODoc();
+    // Delete: the selected object; false when none is selected.
+    bool mDelCurObj();
+    // "DeleteAll": every object of the security and period.
+    void mDelAllDrawObjs();
+    // The line or text dialog of an object, placed by a point (screen).
+    void mEditObjAttr(TDrawingObj* AObj, const QPoint& AGlobal);
+    // The documents the view draws into: the program's, else the view's own.
+    TDODoc* mDODoc() const;
+    // Writes the documents (when they came from a file).
+    void mSaveDrawings();
+
     // --- what the host and the menus call ---------------------------------------------
     // The period shown (the host sets it before asking for the bars).
     void mSetKLineType(int AType);
@@ -138,6 +157,8 @@ public:
 
     void mLoadSettings();
     void mSaveSettings();
+    // "画线工具" in the right-click menu.
+    QAction* actDrawTool = nullptr;
 
     // --- events raised to the host ------------------------------------------------------
     std::function<void(int ADays)> FChangeTrendDaysEvent;
@@ -159,6 +180,7 @@ public:
     std::array<TCommodity*, 4> mOverlyCommodities{};
     std::array<std::vector<TKLineInfo>, 4> mOverlyCQKLDataAry;
     std::vector<TKLineInfo> mCQKLDataAry;
+    std::vector<TKLineInfo> mRawKLDataAry;   // unadjusted copy while adjusted (drawings)
     TASBarGeometry mGeometry;
     TASViewData mViewData;
     int miZoomLevel = kview::kInitialZoomLevel;
@@ -178,6 +200,9 @@ public:
     std::array<std::unique_ptr<TAnalysisGraphics>, 3> mASGraphics;
     std::unique_ptr<TASTimeGraphics> mASTimeGraphics;
     QPointer<THistoryZSForm> mHistoryZSForm;
+    TDOPaneTool mDOTool;                   // drawing objects of the main pane
+    std::unique_ptr<TDODoc> mOwnDODoc;     // without the program's documents
+    QPointer<TDrawToolForm> mDrawToolForm;
 
     // --- controls (visible to hosts and tests) ----------------------------------------------
     QWidget* pnlTop = nullptr;
@@ -271,6 +296,16 @@ private:
     void onPaneMouseDown(int APane, const QPoint& ACenterPos, Qt::MouseButton AButton);
     void onPaneMouseUp(int APane, const QPoint& ACenterPos, Qt::MouseButton AButton);
     void onPaneDoubleClick(int APane, const QPoint& ACenterPos);
+    // The drawing objects' share of the pointer in the main pane (pane
+    // points); true when they took it.
+    bool mDOMouseDown(const QPoint& APanePos);
+    bool mDOMouseMove(const QPoint& APanePos, Qt::MouseButtons AButtons);
+    bool mDOMouseUp(const QPoint& APanePos);
+    // Redraws the main pane's image (scale only, no indicator values).
+    void mRedrawMain();
+    // Runs a style dialog placed at a screen point, the palette hidden
+    // meanwhile; true on OK.
+    bool mExecStyleDialog(QDialog& ADialog, const QPoint& AAt);
     void showBarHint();
     // Stops the hint timer and hides the floating bar hint.
     void hideBarHint();
@@ -282,6 +317,7 @@ private:
 
     bool bSetRoundPanel = false;
     bool mbLeftMouseDown = false;
+    bool mbDOPress = false;                // the press went to the drawing objects
     bool mbSelectKLine = false;
     int mnStartX = 0;
     int miHintBar = -1;

@@ -30,6 +30,8 @@ void TASPaneWidget::paintEvent(QPaintEvent*)
     const auto& pane = FView->mASGraphics[size_t(FIndex)];
     if (pane && !pane->mBitmap.isNull()) pane->Paint(p);
     else p.fillRect(rect(), Qt::black);
+    // The drawing object that follows the pointer, over the image.
+    if (FIndex == 0) FView->mDOTool.mDrawActive(p);
 }
 
 QPoint TASPaneWidget::centrePos(QMouseEvent* e) const { return e->position().toPoint() + pos(); }

@@ -1,6 +1,7 @@
 // The K-line page end to end against the demo server, and the indicator
 // button bar alone.
 #include "charts/kline/ExRights.h"
+#include "charts/kline/draw/forms/DrawToolForm.h"
 #include "charts/kline/indicators/ZBInterface.h"
 #include "charts/kline/view/ASButtonsControl.h"
 #include "charts/kline/view/ASFrame.h"
@@ -1021,4 +1022,85 @@ TEST_F(KLinePage, InterStatisticsEndButtonsAndAdjustedCharts)
     form->reject();
     EXPECT_FALSE(v->mASGraphics[0]->mHasDashBlock());
     v->mSetCQType(ctNone);
+}
+
+TEST_F(KLinePage, PaletteLineDrawnByDragEndsWherePointerWasAndDeleteRemovesIt)
+{
+    TKLineGraphicsFrame* v = open("SH600000", 6);
+    ASSERT_NE(v, nullptr);
+    // "画线" opens the palette; picking "Line" twice switches it off again.
+    QTest::mouseClick(v->lblDraw, Qt::LeftButton);
+    ASSERT_TRUE(v->mDrawToolForm && v->mDrawToolForm->isVisible());
+    QToolButton* line = v->mDrawToolForm->mButton(QStringLiteral("Line"));
+    ASSERT_NE(line, nullptr);
+    QTest::mouseClick(line, Qt::LeftButton);
+    EXPECT_EQ(v->mDOTool.mTool, tdtLine);
+    QTest::mouseClick(line, Qt::LeftButton);
+    EXPECT_EQ(v->mDOTool.mTool, tdtSelect);
+    QTest::mouseClick(line, Qt::LeftButton);
+
+    // Press, drag, release in the main pane.
+    TAnalysisGraphics& main = *v->mASGraphics[0];
+    QWidget* pane = v->mPaneWidgets[0];
+    const int top = main.mCenterMainRect.top();
+    const QPoint from(int(std::lround(main.mIdx2X(10))), top + 60), to(int(std::lround(main.mIdx2X(40))), top + 150);
+    QTest::mousePress(pane, Qt::LeftButton, Qt::NoModifier, from);
+    QMouseEvent drag(QEvent::MouseMove, QPointF(to), pane->mapToGlobal(QPointF(to)), Qt::NoButton, Qt::LeftButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(pane, &drag);
+    ASSERT_NE(v->mDOTool.mActive(), nullptr);   // the rubber band follows
+    QTest::mouseRelease(pane, Qt::LeftButton, Qt::NoModifier, to);
+    ASSERT_NE(v->mDOTool.mDrawingDoc, nullptr);
+    ASSERT_EQ(v->mDOTool.mDrawingDoc->mCount(), 1);
+    TDrawingObj* o = v->mDOTool.mDrawingDoc->mItem(0);
+    EXPECT_EQ(o->mObjType, tdtLine);
+    EXPECT_EQ(v->mDOTool.mObjSelected, o);
+    EXPECT_NEAR(o->mDisLx, from.x(), 1.0);
+    EXPECT_NEAR(o->mDisLy, from.y(), 1.0);
+    EXPECT_NEAR(o->mDisRx, to.x(), 1.0);
+    EXPECT_NEAR(o->mDisRy, to.y(), 1.0);
+    EXPECT_EQ(o->mmDateLeft, v->mCQKLDataAry[size_t(v->mGeometry.miFirstBar + 10)].mTime);
+    EXPECT_EQ(o->mDateRight, v->mCQKLDataAry[size_t(v->mGeometry.miFirstBar + 40)].mTime);
+    // The tool is off again, in the palette too.
+    EXPECT_EQ(v->mDOTool.mTool, tdtSelect);
+    EXPECT_FALSE(line->isChecked());
+    // The line is on the pane's image, in its colour, halfway along.
+    auto yellowNear = [&](const QImage& img, QPoint at) {
+        for (int dy = -2; dy <= 2; ++dy)
+            for (int dx = -2; dx <= 2; ++dx)
+                if (img.pixel(at + QPoint(dx, dy)) == qRgb(255, 255, 0)) return true;
+        return false;
+    };
+    const QPoint mid = (from + to) / 2;
+    EXPECT_TRUE(yellowNear(pane->grab().toImage(), mid));
+
+    // Delete takes the drawing first; the indicators stay.
+    const int inds = main.mIndCount();
+    QTest::keyClick(v, Qt::Key_Delete);
+    EXPECT_EQ(v->mDOTool.mDrawingDoc->mCount(), 0);
+    EXPECT_EQ(main.mIndCount(), inds);
+    EXPECT_FALSE(yellowNear(pane->grab().toImage(), mid));
+
+    // Ctrl+2 and "画线工具" open the palette; "DeleteAll" asks, then clears.
+    v->mDrawToolForm->hide();
+    QTest::keyClick(v, Qt::Key_2, Qt::ControlModifier);
+    EXPECT_TRUE(v->mDrawToolForm->isVisible());
+    EXPECT_TRUE(v->actDrawTool->isEnabled());
+    v->mDOTool.mTool = tdtHorLine;
+    QTest::mouseClick(pane, Qt::LeftButton, Qt::NoModifier, mid);
+    ASSERT_EQ(v->mDOTool.mDrawingDoc->mCount(), 1);
+    int asked = 0;
+    v->mDrawToolForm->mConfirmDeleteAll = [&](QWidget*) { return ++asked == 2; };
+    QToolButton* all = v->mDrawToolForm->mButton(QStringLiteral("DeleteAll"));
+    QTest::mouseClick(all, Qt::LeftButton);   // answered no
+    EXPECT_EQ(v->mDOTool.mDrawingDoc->mCount(), 1);
+    QTest::mouseClick(all, Qt::LeftButton);   // answered yes
+    EXPECT_EQ(asked, 2);
+    EXPECT_EQ(v->mDOTool.mDrawingDoc->mCount(), 0);
+
+    // Another period shows its own drawings: none here.
+    page->mChangeKLineType(kline::kPeriodWeek);
+    ASSERT_TRUE(waitFor([&] { return v->KLineType() == kline::kPeriodWeek; }, 10000));
+    EXPECT_EQ(v->mDOTool.mDrawingDoc, nullptr);
+    EXPECT_EQ(v->mDOTool.miPeriod, kline::kPeriodWeek);
 }
