@@ -4,25 +4,6 @@
 
 namespace demo::paper {
 
-namespace {
-// Rounded to the nearest unit, halves up (amounts are never negative).
-int64_t perTenThousand(int64_t amount, int64_t rate) { return (amount * rate + 5000) / 10000; }
-}  // namespace
-
-int64_t commission(int64_t amount)
-{
-    if (amount <= 0) return 0;
-    return std::max(kMinCommission, perTenThousand(amount, 3));
-}
-
-int64_t stampDuty(int64_t amount) { return amount <= 0 ? 0 : perTenThousand(amount, 10); }
-
-int64_t buyHold(int64_t price, int64_t qty)
-{
-    const int64_t amount = price * qty;
-    return amount + commission(amount);
-}
-
 int64_t priceStep(int prec)
 {
     int64_t s = 1;

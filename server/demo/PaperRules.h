@@ -3,12 +3,14 @@
 // Money is in units of 0.0001 yuan, quantities in shares.
 #pragma once
 
+#include "protocol/TradeFees.h"
+
 #include <cstdint>
 
 namespace demo::paper {
 
-constexpr int64_t kYuan = 10000;
-constexpr int64_t kMinCommission = 5 * kYuan;
+using tradefees::kYuan;
+using tradefees::kMinCommission;
 
 // Answer results shared by the five trading answers.
 enum Result : uint8_t {
@@ -26,15 +28,11 @@ enum Result : uint8_t {
 
 enum Side : uint8_t { kBuy = 0, kSell = 1 };
 
-// Commission on an order's executed amount: 0.03 %, at least 5 yuan once
-// anything is executed. Charged per fill as the growth of this figure, so an
-// order pays the minimum once however many fills it takes.
-int64_t commission(int64_t amount);
-// Stamp duty on a sell's amount: 0.1 %.
-int64_t stampDuty(int64_t amount);
-// Funds a buy holds back while it rests: the amount at the limit price and
-// its commission.
-int64_t buyHold(int64_t price, int64_t qty);
+// Commission is charged per fill as the growth of the order's commission, so
+// an order pays the minimum once however many fills it takes.
+using tradefees::buyHold;
+using tradefees::commission;
+using tradefees::stampDuty;
 
 // A security's price in its own precision (as the market keeps it) in units
 // of 0.0001 yuan, and the step of its prices in those units.
