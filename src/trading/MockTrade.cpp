@@ -49,6 +49,7 @@ void TMockTrade::ClearData()
     cdsExecToday.clear();
     cdsExec.clear();
     cdsStock.clear();
+    FStockNums.clear();
     cdsFunds_flow.clear();
 }
 
@@ -408,6 +409,7 @@ void TMockTrade::takeOver(const TTradeAskRec& rec)
         break;
     case 1:
         cdsStock = t;
+        FStockNums.clear();
         if (CommodityList.isEmpty() && t.rowCount() > 0) {
             for (int i = 0; i < t.rowCount(); ++i) {
                 const QString code = t.value(i, QStringLiteral("StockCode"));
@@ -429,22 +431,28 @@ void TMockTrade::takeOver(const TTradeAskRec& rec)
 
 void TMockTrade::mRecalcTotals()
 {
+    // The numbers of the positions are read once per positions table; a
+    // price update then costs one lookup per position.
+    if (FStockNums.size() != size_t(cdsStock.rowCount())) {
+        FStockNums.clear();
+        const int cCode = cdsStock.column(QStringLiteral("StockCode"));
+        const int cQty = cdsStock.column(QStringLiteral("TotalQty"));
+        const int cCost = cdsStock.column(QStringLiteral("AverageCost"));
+        for (const QStringList& row : cdsStock.rows)
+            FStockNums.push_back({row.value(cCode), row.value(cQty).toDouble(),
+                                  cCost >= 0 ? row.value(cCost).toDouble() / trading::kUnitsPerYuan : 0});
+    }
     double value = 0, earnings = 0;
-    const int cCode = cdsStock.column(QStringLiteral("StockCode"));
-    const int cQty = cdsStock.column(QStringLiteral("TotalQty"));
-    const int cCost = cdsStock.column(QStringLiteral("AverageCost"));
-    if (FDS && cCode >= 0 && cQty >= 0) {
+    if (FDS) {
         const TSecurityRegistry& reg = FDS->mRegistry();
-        for (const QStringList& row : cdsStock.rows) {
-            const TCommodity* c = reg.mGetCommByCode(QStringView(row.value(cCode)));
+        for (const TStockNums& p : FStockNums) {
+            const TCommodity* c = reg.mGetCommByCode(p.code);
             if (!c) continue;
             // Without a trade today the last close is the price.
             double price = c->msNew();
             if (price <= 0) price = c->msLastClose();
-            const double qty = row.value(cQty).toDouble();
-            const double cost = cCost >= 0 ? row.value(cCost).toDouble() / trading::kUnitsPerYuan : 0;
-            value += qty * price;
-            earnings += (price - cost) * qty;
+            value += p.qty * price;
+            earnings += (price - p.cost) * p.qty;
         }
     }
     TotalMarketValue = value;

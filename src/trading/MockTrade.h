@@ -20,6 +20,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 class TDataService;
 
@@ -96,6 +97,7 @@ public:
     // Live quotes of CommodityList arrived.
     void mDispDynaInfo();
     // Recomputes market value, earnings and total assets from live prices.
+    // cdsStock is replaced whole (its numbers are read once per table).
     void mRecalcTotals();
 
     // --- state ----------------------------------------------------------------------
@@ -147,6 +149,12 @@ private:
     void cancelAnswered(int idx, int result);
 
     TDataService* FDS;
+    // Code, quantity and cost (yuan) of each row of cdsStock.
+    struct TStockNums {
+        QString code;
+        double qty = 0, cost = 0;
+    };
+    std::vector<TStockNums> FStockNums;
     QTimer FReLoginTimer;
     int FReLoginTries = 0;
     int FReLoginTimeoutMs = 5000;
