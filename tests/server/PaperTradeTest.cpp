@@ -357,3 +357,16 @@ TEST(PaperTrade, QueriesComeInPagesOfTwentyInSerialOrder)
     }
     EXPECT_EQ(pages, (QList<int>{20, 20, 5}));
 }
+
+TEST(PaperTrade, ControlPortSwitches)
+{
+    Module m;
+    m.trade.openSession(QStringLiteral("velmora"));
+    EXPECT_EQ(paperCommand({QStringLiteral("trade-clearing"), QStringLiteral("on")}, &m.trade), QStringLiteral("ok"));
+    EXPECT_TRUE(m.trade.clearingNow());
+    EXPECT_EQ(paperCommand({QStringLiteral("trade-clearing"), QStringLiteral("auto")}, &m.trade), QStringLiteral("ok"));
+    EXPECT_FALSE(m.trade.clearingNow());   // 10:31 is no clearing time
+    EXPECT_TRUE(paperCommand({QStringLiteral("trade-clearing"), QStringLiteral("maybe")}, &m.trade).startsWith(QStringLiteral("error")));
+    EXPECT_EQ(paperCommand({QStringLiteral("trade-expire"), QStringLiteral("velmora")}, &m.trade), QStringLiteral("ok expired=1"));
+    EXPECT_TRUE(paperCommand({QStringLiteral("trade-expire")}, nullptr).startsWith(QStringLiteral("error")));
+}

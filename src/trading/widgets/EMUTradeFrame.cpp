@@ -9,6 +9,7 @@
 #include "shell/dialogs/QxDialogs.h"
 
 #include <QComboBox>
+#include <QDialog>
 #include <QCursor>
 #include <QDateEdit>
 #include <QGridLayout>
@@ -85,6 +86,7 @@ TEMUTradeFrame::TEMUTradeFrame(TMockTrade* trade, TDataService* ds, QWidget* par
     pal.setColor(QPalette::Window, QColor(0x10, 0x10, 0x10));
     pal.setColor(QPalette::WindowText, kTextOff);
     setPalette(pal);
+    setStyleSheet(QStringLiteral("QLabel{color:#C3C3C3;}"));
 
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
@@ -723,7 +725,7 @@ void TEMUTradeFrame::mBuy()
     }
     const QString text = QStringLiteral("证券代码：%1\n证券名称：%2\n买入价格：%3元\n买入数量：%4股\n\n您是确认以上委托？")
                              .arg(in.code.trimmed(), BuyComm->mstrName(), in.price.trimmed(), QString::number(r.qty));
-    if (!qxdlg::AskYesNo(this, text, QStringLiteral("委托确认"))) return;
+    if (!confirmOrder(text)) return;
     if (FTrade) FTrade->mAskTradeOrder(0, BuyComm->mstrFullCode(), uint32_t(r.priceUnits), uint32_t(r.qty));
 }
 
@@ -747,8 +749,26 @@ void TEMUTradeFrame::mSell()
     }
     const QString text = QStringLiteral("证券代码：%1\n证券名称：%2\n卖出价格：%3元\n卖出数量：%4股\n\n您是确认以上委托？")
                              .arg(in.code.trimmed(), SellComm->mstrName(), in.price.trimmed(), QString::number(r.qty));
-    if (!qxdlg::AskYesNo(this, text, QStringLiteral("委托确认"))) return;
+    if (!confirmOrder(text)) return;
     if (FTrade) FTrade->mAskTradeOrder(1, SellComm->mstrFullCode(), uint32_t(r.priceUnits), uint32_t(r.qty));
+}
+
+bool TEMUTradeFrame::confirmOrder(const QString& text)
+{
+    if (mOnConfirm) return mOnConfirm(text);
+    // The confirmation "委托确认": Enter confirms, Esc closes.
+    QDialog dlg(this);
+    dlg.setWindowTitle(QStringLiteral("委托确认"));
+    auto* col = new QVBoxLayout(&dlg);
+    auto* l = new QLabel(text, &dlg);
+    l->setStyleSheet(QStringLiteral("color:#000000;"));
+    col->addWidget(l);
+    QPushButton *ok = nullptr, *cancel = nullptr;
+    col->addLayout(qxdlg::OkCancelRow(&dlg, ok, cancel));
+    ok->setDefault(true);
+    connect(ok, &QPushButton::clicked, &dlg, &QDialog::accept);
+    connect(cancel, &QPushButton::clicked, &dlg, &QDialog::reject);
+    return dlg.exec() == QDialog::Accepted;
 }
 
 void TEMUTradeFrame::mRefresh()

@@ -55,6 +55,9 @@ public:
 
     // Asks the main window to show a security (the code boxes' navigation).
     std::function<void(TCommodity*)> mOnShowSecurity;
+    // Asks to confirm an order (the text lists code, name, price and
+    // quantity); empty: the dialog "委托确认".
+    std::function<bool(const QString& text)> mOnConfirm;
     // The overlay's "登录" (false) and "注册" (true).
     std::function<void(bool registerLink)> mOnLoginLink;
 
@@ -106,6 +109,7 @@ private:
     void fillFlow(int from, int to);
     QString codeName(const QString& fullCode, QString* code) const;
     void message(const QString& text);
+    bool confirmOrder(const QString& text);
 
     void onTradeLogin(int result, qint64 sid);
     void onTradeJoin(int result);
