@@ -80,6 +80,9 @@ public:
     // The first notice newer than `lastId`.
     std::optional<Notice> noticeAfter(uint32_t lastId);
 
+    // The database connection, shared with the paper trading tables.
+    QString connectionName() const { return conn_; }
+
     static bool validUserName(const QString& name);
     static bool validDigest(const QString& digest);
 

@@ -1,5 +1,6 @@
 #include "DemoServer.h"
 
+#include "PaperTrade.h"
 #include "Session.h"
 
 #include "protocol/WireCodec.h"
@@ -101,6 +102,7 @@ QString Faults::apply(const QString& line, DemoServer& server)
         server.market().pinPrice(s->gid, uint32_t(std::llround(scaled)), volume);
         return QStringLiteral("ok");
     }
+    if (cmd.startsWith(QLatin1String("trade-"))) return paperCommand(w, server.paperTrade());
     if (cmd == QLatin1String("clear")) {
         drop.clear();
         delayMs.clear();
@@ -157,6 +159,18 @@ bool DemoServer::start(QString* error)
     round_ = t.round;
     market_->startDay(t.day, uint32_t(t.round));
     market_->setSecond(t.sec);
+    if (accounts_) {
+        AccountStore* acc = accounts_.get();
+        paper_ = std::make_unique<PaperTrade>(*market_, acc->connectionName(),
+                                              [acc](const QString& u, const QString& d, const QString& peer) {
+                                                  int64_t rights = 0;
+                                                  return acc->login(u, d, &rights, peer);
+                                              });
+        if (!paper_->open(&err)) {
+            if (error) *error = QStringLiteral("cannot open the paper-trading tables: %1").arg(err);
+            return false;
+        }
+    }
 
     // Connections stay below the descriptor limit, so that accepting never
     // fails for want of one.
@@ -218,9 +232,10 @@ void DemoServer::tick()
         market_->setSecond(t.sec);
         qInfo("demo server: trading day %s begins", qPrintable(t.day.toString(Qt::ISODate)));
         pushReinit({wire::kPrefixSH, wire::kPrefixSZ, wire::kPrefixPlate});
-        return;
+    } else {
+        market_->setSecond(t.sec);
     }
-    market_->setSecond(t.sec);
+    if (paper_) paper_->onTick();
 }
 
 void DemoServer::pushReinit(const QList<uint16_t>& prefixes)
@@ -274,6 +289,7 @@ void DemoServer::onNewConnection()
         c->peer = peer;
         c->session = std::make_unique<Session>(*market_, accounts_.get(), &sortCache_);
         c->session->setPeer(peer);
+        c->session->setPaperTrade(paper_.get());
         c->lastRequestMs = sinceStart_.elapsed();
         Client* raw = c.get();
         ++perAddress_[peer];

@@ -10,6 +10,8 @@
 //   reinit SH [SZ B$ ...]        push 33011 naming those exchanges
 //   touch FILE                   give classdict.xml, full.FIN, full.PWR or
 //                                rollinfo.txt new content and a new CRC
+//   trade-expire [USER]          end the paper-trading sessions (of USER)
+//   trade-clearing on|off|auto   force the clearing window of paper trading
 //   clear                        all fault switches off
 //   status                       clients, subscriptions and the market time
 //
@@ -39,6 +41,7 @@ class QTcpSocket;
 namespace demo {
 
 class Session;
+class PaperTrade;
 
 struct Faults {
     QSet<uint16_t> drop;
@@ -89,6 +92,7 @@ public:
     quint16 port() const;
     quint16 controlPort() const;
     Market& market() { return *market_; }
+    PaperTrade* paperTrade() { return paper_.get(); }   // null without accounts
     Faults& faults() { return opt_.faults; }
     const MarketClock& clock() const { return clock_; }
     int clientCount() const { return int(clients_.size()); }
@@ -124,6 +128,7 @@ private:
     ServerOptions opt_;
     std::unique_ptr<Market> market_;
     std::unique_ptr<AccountStore> accounts_;
+    std::unique_ptr<PaperTrade> paper_;
     SortCache sortCache_;
     MarketClock clock_;
     QElapsedTimer sinceStart_;

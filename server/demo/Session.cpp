@@ -2,6 +2,7 @@
 
 #include "Accounts.h"
 #include "Market.h"
+#include "PaperTrade.h"
 #include "Sorting.h"
 
 #include "model/CommodityTypes.h"
@@ -132,6 +133,11 @@ const Session::Command* Session::commandOf(uint16_t code)
         {cmdUploadGroup, &Session::group, nullptr, false},
         {cmdDownloadGroup, &Session::group, nullptr, false},
         {cmdDeleteGroup, &Session::group, nullptr, false},
+        {cmdTradeLogin, &Session::trade, nullptr, false},
+        {cmdTradeJoin, &Session::trade, nullptr, false},
+        {cmdTradeSubmit, &Session::trade, nullptr, false},
+        {cmdTradeCancel, &Session::trade, nullptr, false},
+        {cmdTradeQuery, &Session::trade, nullptr, false},
     };
     const auto it = std::lower_bound(std::begin(kCommands), std::end(kCommands), code,
                                      [](const Command& c, uint16_t k) { return c.code < k; });
@@ -958,6 +964,11 @@ bool Session::group(const TCMDHEAD& head, QByteArrayView body, QByteArray& out)
     putFixed(out, res == 0 ? stored.name.toUtf8() : QByteArray(), 33);
     if (res == 0) out += stored.payload;
     return true;
+}
+
+bool Session::trade(const TCMDHEAD& head, QByteArrayView body, QByteArray& out)
+{
+    return paper_ && paper_->handle(head, body, out, peer_);
 }
 
 }  // namespace demo

@@ -18,6 +18,7 @@ namespace demo {
 class Market;
 class AccountStore;
 class SortCache;
+class PaperTrade;
 
 class Session {
 public:
@@ -33,6 +34,8 @@ public:
     void setPeer(const QString& peer) { peer_ = peer; }
     // True once a login on this connection succeeded.
     bool loggedIn() const { return loggedIn_; }
+    // Paper trading (39001-39005); without it those requests get 32770.
+    void setPaperTrade(PaperTrade* p) { paper_ = p; }
 
     // K-line and trade-detail answers are split into packets of at most
     // this many records (attribute 8 on every packet but the last).
@@ -107,10 +110,12 @@ private:
     bool verificationCode(const TCMDHEAD& head, QByteArrayView body, QByteArray& out);
     bool resetPassword(const TCMDHEAD& head, QByteArrayView body, QByteArray& out);
     bool group(const TCMDHEAD& head, QByteArrayView body, QByteArray& out);
+    bool trade(const TCMDHEAD& head, QByteArrayView body, QByteArray& out);
 
     Market& market_;
     AccountStore* accounts_;
     SortCache* sort_;
+    PaperTrade* paper_ = nullptr;
     std::vector<Sub> subs_;
     QString peer_;
     bool loggedIn_ = false;

@@ -278,6 +278,8 @@ public:
     void mWritePanelWidth(const TPanelWidthSettings& s);
     TNewsHeightSettings mReadNewsHeight() const;
     void mWriteNewsHeight(const TNewsHeightSettings& s);
+    TTradeSettings mReadTradeSettings() const;
+    void mWriteTradeSettings(const TTradeSettings& s);
     std::optional<TZSSettings> mReadZSSettings() const;
     void mWriteZSSettings(const TZSSettings& s);
     std::optional<TASSettings> mReadASSettings() const;

@@ -71,6 +71,27 @@ void TConfigDocs::mWriteNewsHeight(const TNewsHeightSettings& s)
     customChild(kUI, true).setAttribute(kNewsHeight, QString::number(s.miHeight));
 }
 
+// --- "Trade" -------------------------------------------------------------------------------
+
+TTradeSettings TConfigDocs::mReadTradeSettings() const
+{
+    const QDomElement t = rootChild(mCustomXML, QStringLiteral("Trade"));
+    auto item = [&](const char* name) {
+        const int v = attrInt(t, QString::fromLatin1(name), 0);
+        return v >= 0 && v <= 6 ? v : 0;
+    };
+    return TTradeSettings{item("BuyPrice"), item("BuyQty"), item("SellPrice"), item("SellQty")};
+}
+
+void TConfigDocs::mWriteTradeSettings(const TTradeSettings& s)
+{
+    QDomElement t = customChild(QStringLiteral("Trade"), true);
+    t.setAttribute(QStringLiteral("BuyPrice"), QString::number(s.miBuyPrice));
+    t.setAttribute(QStringLiteral("BuyQty"), QString::number(s.miBuyQty));
+    t.setAttribute(QStringLiteral("SellPrice"), QString::number(s.miSellPrice));
+    t.setAttribute(QStringLiteral("SellQty"), QString::number(s.miSellQty));
+}
+
 // --- "ZS" ---------------------------------------------------------------------------------
 
 std::optional<TZSSettings> TConfigDocs::mReadZSSettings() const

@@ -31,6 +31,18 @@ struct TNewsHeightSettings {
     bool operator==(const TNewsHeightSettings&) const = default;
 };
 
+// "Trade": the defaults of the simulated trading panel, the item indexes of
+// its four drop-downs: "BuyPrice" and "SellPrice" 0..6 (levels 1-5, latest,
+// empty), "BuyQty" and "SellQty" 0..6 (empty, all, 1/2 .. 1/6); out of range
+// or unreadable gives 0.
+struct TTradeSettings {
+    int miBuyPrice = 0;
+    int miBuyQty = 0;
+    int miSellPrice = 0;
+    int miSellQty = 0;
+    bool operator==(const TTradeSettings&) const = default;
+};
+
 // "ZS": the trend view. "Day" 1..8 and "CoordProperty" 0..2 are clamped into
 // range; "AuctionStart"/"AuctionEnd" (hhmm) are kept only as a pair of valid
 // times with start before end, else the default 09:15-09:25.

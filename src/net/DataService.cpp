@@ -303,6 +303,8 @@ void TDataService::mProcessData(const uint8_t* pData, size_t nLen)
     case wire::cmdCurMine: onCurMine(m); break;
     case wire::cmdUploadGroup: onUploadGroup(m); break;
     case wire::cmdNotice: onNotice(m); break;
+    case wire::cmdTradeLogin: case wire::cmdTradeJoin: case wire::cmdTradeSubmit:
+    case wire::cmdTradeCancel: case wire::cmdTradeQuery: onTrade(m); break;
     default: break;
     }
 }

@@ -354,6 +354,8 @@ private:
     // user data
     void onUploadGroup(const wire::Message& m);
     void onNotice(const wire::Message& m);
+    // 39001-39005: simulated trading answers, to the display.
+    void onTrade(const wire::Message& m);
     void mergeDownloadedZX(const wire::DownloadGroupAnswer& a);
     void mergeDownloadedCtlg(const wire::DownloadGroupAnswer& a, uint8_t asked);
     void addZXGroup(TCusPlank g, bool front);

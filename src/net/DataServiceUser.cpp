@@ -634,3 +634,36 @@ void TDataService::onNotice(const wire::Message& m)
     mcNoticeID = a.id;
     FDisplay->mDispNotice(a.title, a.content, a.picture, a.link);
 }
+
+// ---------------------------------------------------------------------------
+// Simulated trading answers
+
+void TDataService::onTrade(const wire::Message& m)
+{
+    const uint32_t askId = m.head.m_nExpandInfo;
+    switch (m.head.m_wCmdType) {
+    case wire::cmdTradeLogin: {
+        wire::TradeLoginAnswer a;
+        if (wire::readTradeLogin(m, a)) FDisplay->mDispTradeLogin(a.result, a.sessionId);
+        break;
+    }
+    case wire::cmdTradeJoin: case wire::cmdTradeCancel: {
+        wire::ResultAnswer a;
+        if (!wire::readResult(m, a)) break;
+        if (m.head.m_wCmdType == wire::cmdTradeJoin) FDisplay->mDispTradeJoin(askId, a.result);
+        else FDisplay->mDispTradeCancel(askId, a.result);
+        break;
+    }
+    case wire::cmdTradeSubmit: {
+        wire::TradeSubmitAnswer a;
+        if (wire::readTradeSubmit(m, a)) FDisplay->mDispTradeSubmit(askId, a.result, a.tradeNo);
+        break;
+    }
+    case wire::cmdTradeQuery: {
+        wire::TradeQueryAnswer a;
+        if (wire::readTradeQuery(m, a)) FDisplay->mDispTradeQuery(askId, a.result, a.json);
+        break;
+    }
+    default: break;
+    }
+}

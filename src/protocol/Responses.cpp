@@ -497,14 +497,9 @@ bool readTradeQuery(const Message& m, TradeQueryAnswer& a)
     a.json.clear();
     if (a.textLength <= 8) return true;
     const QByteArrayView text = rest(m, 3).first(std::min<qsizetype>(a.textLength, qsizetype(m.len - 3)));
-    // The object is the value of the key "data" when the text has one,
-    // otherwise the text's first object.
-    qsizetype from = text.indexOf(QByteArrayView("\"data\""));
-    qsizetype open = text.indexOf('{', from < 0 ? 0 : from);
-    if (open < 0) return true;
-    qsizetype close = text.indexOf('}', open);
-    if (close < 0) return true;
-    a.json = QString::fromUtf8(text.sliced(open, close - open + 1));
+    // The text is passed on whole, to be parsed as one JSON value: cutting
+    // it at the first closing brace would break any nested object.
+    a.json = QString::fromUtf8(text);
     a.hasJson = true;
     return true;
 }

@@ -497,9 +497,8 @@ struct TradeSubmitAnswer {
 };
 bool readTradeSubmit(const Message& m, TradeSubmitAnswer& a);   // min 11
 
-// 39005 query. The text length L is clamped to the body; the JSON object
-// (first opening brace up to the first closing brace after it) is passed on
-// only when L > 8 and both braces are there.
+// 39005 query. The text length L is clamped to the body; the text (a JSON
+// value) is passed on whole when L > 8.
 struct TradeQueryAnswer {
     uint8_t result = 0;
     uint16_t textLength = 0; // L as received

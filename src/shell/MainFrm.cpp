@@ -1,5 +1,7 @@
 #include "shell/MainFrm.h"
 
+#include "trading/MockTrade.h"
+
 #include "accounts/FindPwdForm.h"
 #include "accounts/NewLoginForm.h"
 #include "accounts/NewRegForm.h"
@@ -89,6 +91,7 @@ TMainFrm::TMainFrm(TDataService& ds, const QString& accountArg, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), mDs(ds), FAccountArg(accountArg)
 {
     setObjectName(QStringLiteral("MainFrm"));
+    FMockTrade = new TMockTrade(&mDs, this);
     setWindowTitle(QStringLiteral("Velmora"));
     setMinimumSize(1000, 600);
     setAutoFillBackground(true);
@@ -261,6 +264,7 @@ void TMainFrm::buildTitleRow(QWidget* bar)
     btnTrade->menu()->addAction(QStringLiteral("委托设置"), this, [this] {
         if (mOnTrade) mOnTrade(false);
     });
+    btnTrade->menu()->addAction(QStringLiteral("模拟炒股"), this, &TMainFrm::mShowMockTrade);
     btnMore = menuButton(QStringLiteral("更多"));
     QMenu* menu = btnMore->menu();
     menu->addAction(QStringLiteral("开机启动设置"), this, [this] {
@@ -446,6 +450,8 @@ void TMainFrm::mAfterInit()
         for (TQxBaseFrame* f : {FPriceListFrame, FZSFrame, FASFrame}) f->hide();
     }
     FSession->mAfterInit();   // clears the login-in-progress bit, closes the login window
+    FMockTrade->ClearData();
+    FMockTrade->mAskTradeLogin();
     if (FLoginForm) FLoginForm->mTag = 1;
     mbIniting = false;
     // config.xml is read again by each start-up: its hot keys and indicators too.
@@ -744,7 +750,7 @@ void TMainFrm::mCmdExec(uint32_t iCommand)
         if (mOnTrade)
             mOnTrade(true);
         else
-            qWarning("command %u: no external trading program is set up", iCommand);
+            mShowMockTrade();
         return;
     }
     TChildType page = ctHomePage;
@@ -1109,6 +1115,7 @@ void TMainFrm::mLogout(bool withRegistration)
     FStartedAccount.reset();   // the next start-up is a new login
     mDs.mClearStatusBits(dsLoggedIn);
     mDs.SetmUserInfo(TUserInfo{});
+    FMockTrade->ClearData();
     setHeaderLoggedIn(false);
     mDs.mDocs().mSetAutoLogin(false);
     if (FLoginForm) FLoginForm->mShowLoggedOut();
@@ -1244,4 +1251,20 @@ void TMainFrm::mDispConnectionLost()
         mDs.mDocs().mSetAutoLogin(false);
         mShowLogin();
     }
+}
+
+// ---------------------------------------------------------------------------
+// Simulated trading: the answers go to the engine, whose signals every panel hears
+
+void TMainFrm::mShowMockTrade()
+{
+    if (mOnShowMockTrade) mOnShowMockTrade(mCurrChild ? mCurrChild->mCommodity : nullptr);
+}
+void TMainFrm::mDispTradeLogin(int result, int64_t sid) { FMockTrade->mDispTradeLogin(result, sid); }
+void TMainFrm::mDispTradeJoin(uint32_t askId, int result) { FMockTrade->mDispTradeJoin(askId, result); }
+void TMainFrm::mDispTradeSubmit(uint32_t askId, int result, int64_t tradeNo) { FMockTrade->mDispTradeSubmit(askId, result, tradeNo); }
+void TMainFrm::mDispTradeCancel(uint32_t askId, int result) { FMockTrade->mDispTradeCancel(askId, result); }
+void TMainFrm::mDispTradeQuery(uint32_t askId, int result, const QString& json)
+{
+    FMockTrade->mDispTradeQuery(askId, result, json);
 }

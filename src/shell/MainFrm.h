@@ -41,6 +41,8 @@ class TPreAltHintForm;
 class TNavBar;
 class TPMDPanel;
 
+class TMockTrade;
+
 class TMainFrm : public QWidget, public TDataDisplay, public TInputTarget {
     Q_OBJECT
 public:
@@ -90,6 +92,17 @@ public:
     // Runs the external trading program (true: the default one, false: the
     // settings); installed by the program once trading programs exist.
     std::function<void(bool defaultProgram)> mOnTrade;
+    // Simulated trading: the process-wide engine, and the panel shown for a
+    // security (installed by the pages); F12 opens it when no trading
+    // program is set up.
+    TMockTrade* mMockTrade() const { return FMockTrade; }
+    std::function<void(TCommodity*)> mOnShowMockTrade;
+    void mShowMockTrade();
+    void mDispTradeLogin(int result, int64_t sid) override;
+    void mDispTradeJoin(uint32_t askId, int result) override;
+    void mDispTradeSubmit(uint32_t askId, int result, int64_t tradeNo) override;
+    void mDispTradeCancel(uint32_t askId, int result) override;
+    void mDispTradeQuery(uint32_t askId, int result, const QString& json) override;
 
     static constexpr int kMaxInfoPages = TVirtualTabControl::kMaxInfoPages;
     TVirtualTabControl* mTabControl() const { return FTabCtl; }
@@ -231,6 +244,7 @@ private:
 
     TDataService& mDs;
     TNotifyRouter FRouter{this};
+    TMockTrade* FMockTrade = nullptr;
     TCommandManager FCmdMgr;
     TNavHistory FHistory;
     TLoginSession* FSession = nullptr;

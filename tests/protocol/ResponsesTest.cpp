@@ -881,20 +881,20 @@ TEST(TradeAnswers, FieldsAtTheirOffsets)
     }
 }
 
-TEST(TradeQuery, JsonObjectPassedOnOnlyWhenLongerThanEight)
+TEST(TradeQuery, TextPassedOnWholeOnlyWhenLongerThanEight)
 {
     const QByteArray withData = R"({"result":0,"data":{"Fields":["A","B"],"Row":[["1","2"]]},"x":1})";
+    // A nested object: cutting at the first closing brace would lose the rows.
+    const QByteArray nested = R"({"Fields":["K"],"Meta":{"n":1},"Row":[["7"]]})";
     struct Case { const char* name; QByteArray text; int declared; bool hasJson; QString json; };
     const Case cases[] = {
-        {"data object", withData, -1, true, QStringLiteral(R"({"Fields":["A","B"],"Row":[["1","2"]]})")},
-        {"bare object", R"(  {"Fields":["K"],"Row":[]} )", -1, true, QStringLiteral(R"({"Fields":["K"],"Row":[]})")},
+        {"data object", withData, -1, true, QString::fromUtf8(withData)},
+        {"nested object", nested, -1, true, QString::fromUtf8(nested)},
         {"eight bytes", "{\"a\":12}", -1, false, QString()},
-        {"no object", "nothing here", -1, false, QString()},
-        {"unclosed", R"({"Fields":["K")", -1, false, QString()},
         // L claims more than the body holds: the text ends with the body.
         {"length beyond body", R"({"Row":[]})", 4000, true, QStringLiteral(R"({"Row":[]})")},
-        // L shorter than the text: the closing brace lies beyond L.
-        {"length cuts object", R"({"Row":[]})", 9, false, QString()},
+        // L shorter than the text: the text ends at L.
+        {"length cuts text", R"({"Row":[]})", 9, true, QStringLiteral(R"({"Row":[])")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -9,6 +9,7 @@
 #include "shell/MainFrm.h"
 #include "shell/forms/CommSelForm.h"
 #include "shell/frames/PageFactory.h"
+#include "trading/widgets/EMUTradeFrame.h"
 #include "web/BaseWebFrame.h"
 #include "web/WebInfoForm.h"
 #include "watchlists/forms/EditZXForm.h"
@@ -63,6 +64,25 @@ void importOnFirstVisit(TZXListFrame& APage, TMainFrm& AMainFrm)
     });
 }
 
+// The simulated trading panel: one window beside the main window, made on
+// first use; the engine's notifications reach it wherever the user is.
+void ShowMockTrade(TMainFrm& AMainFrm, TCommodity* AComm)
+{
+    static QPointer<TEMUTradeFrame> panel;
+    TMainFrm* frm = &AMainFrm;
+    if (!panel) {
+        panel = new TEMUTradeFrame(frm->mMockTrade(), &frm->mDataService(), frm);
+        panel->setWindowFlag(Qt::Window);
+        panel->setWindowTitle(QStringLiteral("模拟炒股"));
+        panel->resize(1180, 430);
+        panel->mOnLoginLink = [frm](bool reg) { reg ? frm->mLogout(true) : frm->mShowLogin(); };
+    }
+    panel->show();
+    panel->raise();
+    panel->activateWindow();
+    panel->Init(AComm);
+}
+
 }  // namespace
 
 void RegisterPages()
@@ -113,6 +133,7 @@ TShellServices ComposeServices(TMainFrm& AMainFrm, TZBInterface* AIndEngine)
         credential = form.mCredential();
         return true;
     };
+    frm->mOnShowMockTrade = [frm](TCommodity* comm) { ShowMockTrade(*frm, comm); };
     s.mPageSetup = [frm](TQxBaseFrame* page, const TGotoRequest& r, TCommodity*) {
         if (auto* web = qobject_cast<TBaseWebFrame*>(page)) {
             web->miSetIndex = r.miSetIdx;
