@@ -171,6 +171,31 @@ QByteArray closePicture(const Market& m)
     });
 }
 
+QString itemTitle(const Security& s, const QString& kind, int n)
+{
+    static const char* const news[] = {"盘中异动，成交放大", "获机构调研", "行业景气度回升", "主力资金净流入", "股价创阶段新高"};
+    static const char* const reports[] = {"首次覆盖，给予买入评级", "业绩符合预期", "维持增持评级", "深度报告：成长可期"};
+    static const char* const notices[] = {"关于召开股东大会的通知", "年度报告摘要", "董事会决议公告", "回购股份进展公告"};
+    if (kind == u"Report") return s.name + QStringLiteral("：") + QString::fromUtf8(reports[n % 4]);
+    if (kind == u"Notice") return s.name + QStringLiteral("：") + QString::fromUtf8(notices[n % 4]);
+    return s.name + QStringLiteral("：") + QString::fromUtf8(news[n % 5]);
+}
+
+// One item of a feed as a page.
+Response itemPage(const Market& m, const QUrlQuery& q)
+{
+    const Security* s = byCode(m, q.queryItemValue(QStringLiteral("code")));
+    const int n = q.queryItemValue(QStringLiteral("n")).toInt();
+    if (!s) return notFound(QStringLiteral("没有这条资讯"));
+    const Figures f = figures(m, *s);
+    const QString title = itemTitle(*s, q.queryItemValue(QStringLiteral("kind")), n);
+    return html(title, QStringLiteral("<h1>%1</h1><p class=\"note\">%2 · 演示资讯</p><p>%3（%4）最新价 %5，涨跌幅 "
+                                      "<span class=\"%6\">%7%</span>，所属行业：%8。</p><p>本文为演示内容，不构成投资建议。</p>")
+                           .arg(esc(title), m.today().addDays(-n).toString(Qt::ISODate), esc(s->name),
+                                QString::fromLatin1(s->code), num(f.last, s->prec), f.cls, num(f.pct, 2),
+                                esc(industryOf(m, *s))));
+}
+
 QString openCodeScript()
 {
     return QStringLiteral(
@@ -217,6 +242,26 @@ QString DemoWeb::tokenUser(const QString& token)
     if (tokens_.size() > 1000) tokens_.clear();
     tokens_.insert(token, user);
     return user;
+}
+
+QByteArray DemoWeb::feedXml(const Security& s, const QString& type) const
+{
+    static const char* const sources[] = {"演示财经", "演示证券研究所", "交易所公告", "演示快讯"};
+    const int n = s.gid % 13 == 0 ? 55 : 8 + s.gid % 9;
+    QString xml = QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?><root><result><list type=\"%1\">").arg(type);
+    for (int i = 0; i < n; ++i) {
+        QUrl item(base() + QStringLiteral("/news/item"));
+        QUrlQuery q;
+        q.addQueryItem(QStringLiteral("code"), QString::fromLatin1(s.fullCode()));
+        q.addQueryItem(QStringLiteral("kind"), type);
+        q.addQueryItem(QStringLiteral("n"), QString::number(i));
+        item.setQuery(q);
+        xml += QStringLiteral("<item date=\"%1\" title=\"%2\" url=\"%3\" srcname=\"%4\"/>")
+                   .arg(market_.today().addDays(-i).toString(Qt::ISODate), itemTitle(s, type, i).toHtmlEscaped(),
+                        item.toString(QUrl::FullyEncoded).toHtmlEscaped(), QString::fromUtf8(sources[(s.gid + i) % 4]));
+    }
+    xml += QStringLiteral("</list></result></root>");
+    return xml.toUtf8();
 }
 
 QByteArray DemoWeb::forumJson(const QString& code) const
@@ -472,6 +517,37 @@ void DemoWeb::routes()
     });
     h.route("/index.aspx", []() {
         return html(QStringLiteral("股吧"), QStringLiteral("<h1>股吧</h1><p>热门讨论与个股论坛（演示）。</p>"));
+    });
+
+    // --- news feeds ------------------------------------------------------------
+    // Per security: News.xml, Report.xml, Notice.xml. Every eleventh security
+    // has no content yet; every thirteenth has more than 40 items.
+    h.route("/news/stock/<arg>/<arg>", [this, &m](const QString& full, const QString& file) {
+        const Security* s = byCode(m, full);
+        static const QHash<QString, QString> types{{QStringLiteral("News.xml"), QStringLiteral("News")},
+                                                   {QStringLiteral("Report.xml"), QStringLiteral("Report")},
+                                                   {QStringLiteral("Notice.xml"), QStringLiteral("Notice")}};
+        if (!s || !types.contains(file)) return notFound(full + u'/' + file);
+        if (s->gid % 11 == 4)
+            return Response("text/html; charset=utf-8", QStringLiteral("<html><body>对不起，您查看的资料正在完善中...</body></html>").toUtf8());
+        return Response("text/xml; charset=utf-8", feedXml(*s, types.value(file)));
+    });
+    h.route("/news/list", [this, &m](const QHttpServerRequest& req) {
+        const QString kind = req.query().queryItemValue(QStringLiteral("kind"));
+        const Security* first = nullptr;
+        for (const Security& s : m.securities())
+            if (s.type == 1 && (s.gid + kind.size()) % 17 == 0) {
+                first = &s;
+                break;
+            }
+        return Response("text/xml; charset=utf-8", first ? feedXml(*first, QStringLiteral("News")) : QByteArray("<root/>"));
+    });
+    h.route("/news/item", [&m](const QHttpServerRequest& req) { return itemPage(m, req.query()); });
+    // The reading page: the item named by "url" when it is one of ours.
+    h.route("/news/pop", [&m](const QHttpServerRequest& req) {
+        const QUrl item(req.query().queryItemValue(QStringLiteral("url"), QUrl::FullyDecoded));
+        if (item.path() != u"/news/item") return notFound(QStringLiteral("无法显示该资讯"));
+        return itemPage(m, QUrlQuery(item));
     });
 
     // --- stock plan, script extension test, download -----------------------

@@ -17,6 +17,7 @@ namespace demo {
 
 class AccountStore;
 class Market;
+struct Security;
 
 class DemoWeb : public QObject {
     Q_OBJECT
@@ -34,6 +35,8 @@ public:
     // malformed for one, see forumJson()).
     QByteArray forumJson(const QString& code) const;
     static QString malformedForumCode() { return QStringLiteral("600004"); }
+    // A security's News, Report or Notice feed.
+    QByteArray feedXml(const Security& s, const QString& type) const;
 
     // The user a web token (as in an address, percent-encoded) belongs to;
     // empty when it is not an account's current credential.

@@ -158,6 +158,14 @@ TMainFrm::TMainFrm(TDataService& ds, const QString& accountArg, QWidget* parent)
     FIndexBar = new TIndexBar(this);
     FIndexBar->setFixedHeight(24);
     connect(FIndexBar, &TIndexBar::indexClicked, this, &TMainFrm::mGotoTrend);
+    FShortWizLabels = new TShortWizLabels(FIndexBar);
+    FIndexBar->setTrailingWidget(FShortWizLabels);
+    connect(FShortWizLabels, &TShortWizLabels::clicked, this, &TMainFrm::mShowShortWizard);
+    FShortWiz = new TShortWizForm(this);
+    FShortWiz->FOnOpen = [this](const TShortNotice& n) {
+        TCommodity* c = mDs.mRegistry().mGetCommByExcAndID(n.miExc, n.mwID);
+        if (c) gotoWithContext(ctKLine, c, -1);
+    };
     v->addWidget(FIndexBar);
     v->addWidget(buildBottomBar());
 
@@ -527,9 +535,52 @@ void TMainFrm::mDispPreAlert()
     if (isVisible()) FPreAltHint->show();
 }
 
+void TMainFrm::mDispNotice(const QString& strTitle, const QString& strContent, const QString& strImg,
+                           const QString& strUrl)
+{
+    FNotices.mPush(TNoticeRec{strTitle, strContent, strUrl, strImg});
+    if (isActiveWindow()) mShowNextNotice();
+}
+
+void TMainFrm::mShowNextNotice()
+{
+    TNoticeRec r;
+    if (!FNotices.mTake(r)) return;
+    auto* pop = new TPopNoticeForm(this, r);
+    pop->FOnDetail = [this](const QString& url) {
+        if (const auto& show = TShellServices::Get().mShowWebDialog) show(this, QStringLiteral("系统消息"), url, QSize(900, 530));
+    };
+    pop->show();
+}
+
+void TMainFrm::mDispShortNotice()
+{
+    // The data service also reports empty answers: nothing to show then.
+    const QList<TShortNotice>& list = mDs.mShortNoticeArys();
+    if (list.isEmpty()) return;
+    FShortWizLabels->mShow(list.last());
+    FShortWiz->mUpdateDate(list);
+}
+
+void TMainFrm::mShowShortWizard()
+{
+    if (FShortWiz->isVisible()) {
+        FShortWiz->raise();
+        return;
+    }
+    // Right edge 4 pixels inside the window's, bottom on the index bar's top.
+    const QPoint barTop = FIndexBar->mapToGlobal(QPoint(0, 0));
+    const QPoint right = mapToGlobal(QPoint(width() - 4, 0));
+    FShortWiz->move(right.x() - FShortWiz->width(), barTop.y() - FShortWiz->height());
+    FShortWiz->setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    FShortWiz->show();
+    FShortWiz->raise();
+}
+
 void TMainFrm::InfoAskTimerTimer()
 {
     ++mInfoAskCnt;
+    if (isActiveWindow()) mShowNextNotice();
     if (mInfoAskCnt % 5 == 0) mDs.mAskFile(utRoll, QStringLiteral("rollinfo.txt"));
     if (mInfoAskCnt % 5 == 1) mDs.mAskNotice();
 }

@@ -8,6 +8,8 @@
 // tray, log-out and shutdown.
 #pragma once
 
+#include "shell/forms/NoticeForms.h"
+
 #include "accounts/NewLoginForm.h"
 #include "shell/ClockMode.h"
 #include "model/CommandManager.h"
@@ -60,6 +62,9 @@ public:
     int mInfoAskCnt = 0;
     Qt::WindowStates PreState = Qt::WindowMaximized;
     QTimer InitTimer, PrimeIndexTimer, InfoAskTimer, PreAlertTimer;
+    TNoticeQueue FNotices;
+    TShortWizForm* FShortWiz = nullptr;
+    TShortWizLabels* FShortWizLabels = nullptr;
     void InitTimerTimer();
     void mAfterInit() override;
     // The shared frames made by mAfterInit.
@@ -190,6 +195,15 @@ public:
     void mDispConnectionLost() override;
     void mDispPreAlert() override;
     void mDispPreAlertListChanged() override;
+    void mDispNotice(const QString& strTitle, const QString& strContent, const QString& strImg,
+                     const QString& strUrl) override;
+    void mDispShortNotice() override;
+    // The oldest waiting notice in its pop-up (while this window is active).
+    void mShowNextNotice();
+    TNoticeQueue& mNoticeList() { return FNotices; }
+    TShortWizForm* mShortWizForm() const { return FShortWiz; }
+    TShortWizLabels* mShortWizLabels() const { return FShortWizLabels; }
+    void mShowShortWizard();
 
     // The status line's clock mode ("实时行情", "回放行情 …"), following the
     // index bar's quotes.

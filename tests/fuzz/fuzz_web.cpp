@@ -1,9 +1,11 @@
 // What the browser pages read from web servers: the forum's JSON answer, a
 // page's HTML (title, third-party login markers), addresses from pages (new
 // windows, the token's origin check, "local" paths), a suggested download
-// name and a code a page asks to open.
+// name and a code a page asks to open; the news feeds' XML and the
+// information-mine files.
 #include "FuzzSupport.h"
 
+#include "web/logic/NewsRules.h"
 #include "web/logic/WebRules.h"
 
 #include <QDir>
@@ -23,6 +25,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     (void)web::EcmaEscape(text);
     (void)web::DownloadFileName(text);
     (void)web::IsSecurityCode(text);
+    (void)news::ParseFeed(bytes);
+    (void)news::SaysNoContent(text);
+    (void)news::ParseMines(bytes, QStringLiteral("SH"), QStringLiteral("20151212"), QStringLiteral("http://w"));
     // Inside an empty folder nothing is ever found.
     static const QString root = QDir::tempPath() + QStringLiteral("/velmora-fuzz-web-root");
     static const bool made = QDir().mkpath(root);

@@ -7,6 +7,8 @@
 #include "model/Commodity.h"
 #include "protocol/Auth.h"
 #include "web/BaseWebFrame.h"
+#include "web/FunTrendsFrame.h"
+#include "web/MarketInfoFrame.h"
 #include "web/StockBarFrame.h"
 #include "web/DemoWeb.h"
 #include "web/WebRuntime.h"
@@ -16,6 +18,7 @@
 #include <QFileInfo>
 #include <QSignalSpy>
 #include <QTest>
+#include <QUrlQuery>
 #include <QWebEngineView>
 
 #include <gtest/gtest.h>
@@ -325,6 +328,103 @@ TEST_F(WebPagesTest, TheForumListFillsAndSurvivesAMalformedAnswer)
     EXPECT_TRUE(bar.mShowsEmptyHint());
     const QImage shot = bar.grab().toImage();
     EXPECT_FALSE(shot.isNull());
+}
+
+TEST_F(WebPagesTest, TheInformationStripFetchesTheSecuritysFeedsAndDropsStaleAnswers)
+{
+    const QList<TCommodity*>* list = term->ds.mRegistry().mGetCommList(0);
+    ASSERT_NE(list, nullptr);
+    auto gidOf = [](TCommodity* c) {
+        const demo::Security* s = server->server->market().find(c->mwExcPre(), c->mstrCode().toLatin1());
+        return s ? s->gid : -1;
+    };
+    TCommodity *plain = nullptr, *many = nullptr, *none = nullptr;
+    for (TCommodity* c : *list) {
+        if (c->meCommType() != ctSTOCK) continue;
+        const int g = gidOf(c);
+        if (g % 11 == 4) none = none ? none : c;
+        else if (g % 13 == 0) many = many ? many : c;
+        else plain = plain ? plain : c;
+    }
+    ASSERT_TRUE(plain && many && none);
+    auto* strip = TQxBaseFrame::mMake<TMarketInfoFrame>();
+    strip->resize(1200, 210);
+    QSignalSpy fetched(strip, &TMarketInfoFrame::fetched);
+    auto waitShown = [&](int tab) {
+        return waitFor([&] {
+            for (const QList<QVariant>& f : fetched)
+                if (f.at(0).toInt() == tab && f.at(1).toBool()) return true;
+            return false;
+        }, 10000);
+    };
+
+    strip->mAssignCommodity(plain);
+    ASSERT_TRUE(waitShown(news::mitInfo));
+    ASSERT_GT(strip->mRowCount(), 0);
+    EXPECT_TRUE(strip->mNewsTitles[news::mitInfo][0].strTitle.startsWith(plain->mstrName()));
+    const QUrlQuery link{QUrl(strip->mRowLink(0))};
+    EXPECT_EQ(link.queryItemValue("ntype"), "News");
+    EXPECT_TRUE(link.queryItemValue("url", QUrl::FullyDecoded).contains("/news/item?code=" + plain->mstrFullCode()));
+
+    // Switching tabs while the news is under way: the news answer is dropped.
+    fetched.clear();
+    strip->mAssignCommodity(many);
+    strip->mChooseTab(news::mitReport);
+    ASSERT_TRUE(waitShown(news::mitReport));
+    EXPECT_EQ(strip->meTab, news::mitReport);
+    EXPECT_EQ(strip->mRowCount(), news::kMaxNewsRows);   // 55 reports, 40 rows
+    EXPECT_TRUE(strip->mNewsTitles[news::mitReport][0].strTitle.startsWith(many->mstrName()));
+    EXPECT_FALSE(strip->mbInfoLoadeds[news::mitInfo]);
+
+    fetched.clear();
+    strip->mAssignCommodity(none);
+    ASSERT_TRUE(waitShown(news::mitReport));
+    EXPECT_EQ(strip->mRowCount(), 0);
+    EXPECT_EQ(strip->mCentreText(), QStringLiteral("暂时没有获取到相关内容"));
+
+    // The forum tab hosts the forum panel for the security.
+    strip->mChooseTab(news::mitGB);
+    EXPECT_EQ(strip->mStockBarFrame()->mstrCode804, none->mstrCode());
+    EXPECT_TRUE(strip->mStockBarFrame()->isVisibleTo(strip));
+    TQxBaseFrame::mFree(strip);
+}
+
+// The example of the fund-flow panel: sums, bars on the right side of the
+// baseline, the pie's halves in their colours.
+TEST_F(WebPagesTest, FundFlowDrawsBarsBySignAndThePie)
+{
+    TCommodity* c = term->ds.mRegistry().mGetCommList(0)->value(5);
+    ASSERT_NE(c, nullptr);
+    c->mSetDayStat(0, TSTKDayStat{1000000, {600, 400, 100}, {500, 300, 50}});
+    TFunTrendsFrame f;
+    f.resize(1000, 190);
+    f.mAssignCommodity(c);
+    f.mStopData();
+    EXPECT_NEAR(f.mFlow().mainIn, 40, 1e-9);
+    EXPECT_EQ(f.mFlow().buyShares, (std::array<int, 4>{10, 30, 20, 40}));
+    const QImage& left = f.mInOutBitmap();
+    const int base = 70;
+    // Near the bar's left edge, clear of its centred texts.
+    auto column = [&](int bar, int dy) { return left.pixelColor(TFunTrendsFrame::barColumn(bar).left() + 3, base + dy); };
+    // Super-large (+5) stands above the baseline, small (-10) hangs below it.
+    EXPECT_GT(column(0, -10).red(), 100);
+    EXPECT_EQ(column(0, 10), QColor(Qt::black));
+    EXPECT_GT(column(3, 10).green(), 100);
+    EXPECT_EQ(column(3, -10), QColor(Qt::black));
+    // Medium (0) has no bar.
+    EXPECT_EQ(column(2, -10), QColor(Qt::black));
+    EXPECT_EQ(column(2, 10), QColor(Qt::black));
+    // The pie: buys (red) to the left of the top, sells (green) to the right.
+    const QImage& right = f.mStraddleBitmap();
+    const QColor l = right.pixelColor(230 + 20 + 65 - 30, 10 + 65);
+    const QColor r = right.pixelColor(230 + 20 + 65 + 30, 10 + 65);
+    EXPECT_GT(l.red(), l.green());
+    EXPECT_GT(r.green(), r.red());
+    // Without statistics: zeros, no bars, no pie.
+    c->mSetDayStat(0, TSTKDayStat{});
+    f.mDispFundInfo(c);
+    EXPECT_EQ(f.mFlow().mainIn, 0);
+    EXPECT_EQ(f.mStraddleBitmap().pixelColor(230 + 20 + 65, 10 + 65), QColor(Qt::black));
 }
 
 }  // namespace

@@ -11,11 +11,14 @@
 #include "shell/frames/PageFactory.h"
 #include "trading/widgets/EMUTradeFrame.h"
 #include "web/BaseWebFrame.h"
+#include "web/FunTrendsFrame.h"
+#include "web/MarketInfoFrame.h"
 #include "web/WebInfoForm.h"
 #include "watchlists/forms/EditZXForm.h"
 #include "watchlists/forms/ImportZXForm.h"
 
 #include <QPointer>
+#include <QVBoxLayout>
 
 #include <algorithm>
 
@@ -83,6 +86,20 @@ void ShowMockTrade(TMainFrm& AMainFrm, TCommodity* AComm)
     panel->Init(AComm);
 }
 
+// The information strip in its place under the intraday chart.
+void attachMarketInfo(TZSInfoStrip& AStrip)
+{
+    auto* info = TQxBaseFrame::mMake<TMarketInfoFrame>(AStrip.pnlContent);
+    auto* lay = new QVBoxLayout(AStrip.pnlContent);
+    lay->setContentsMargins(0, 0, 0, 0);
+    lay->addWidget(info);
+    AStrip.mMarketInfoFrame = info;
+    info->FOnMakePanel = [](int tab, QWidget* parent) -> TQxBaseFrame* {
+        if (tab == news::mitZJ) return TQxBaseFrame::mMake<TFunTrendsFrame>(parent);
+        return nullptr;
+    };
+}
+
 }  // namespace
 
 void RegisterPages()
@@ -93,7 +110,11 @@ void RegisterPages()
         f->SetCurCt(ctBaseCaptical);
         return f;
     });
-    pagefactory::RegisterPage(ctTrend, [](QWidget* o) { return TQxBaseFrame::mMake<TZSFrame>(o); });
+    pagefactory::RegisterPage(ctTrend, [](QWidget* o) {
+        TZSFrame* f = TQxBaseFrame::mMake<TZSFrame>(o);
+        attachMarketInfo(*f->InfoStrip());
+        return f;
+    });
     pagefactory::RegisterPage(ctKLine, [](QWidget* o) { return TQxBaseFrame::mMake<TASFrame>(o); });
     pagefactory::RegisterPage(ctZXG, [](QWidget* o) { return TQxBaseFrame::mMake<TZXListFrame>(o); });
     pagefactory::RegisterPage(ctCJMX, [](QWidget* o) { return TQxBaseFrame::mMake<TCJMXFrame>(o); });

@@ -1,0 +1,54 @@
+// The fund-flow panel of a security: turnover split by order size. Left
+// "资金进出统计": main-force inflow, outflow and net flow, four bars for
+// super-large, large, medium and small orders (万元); right "资金多空对比": a
+// pie of the buy and sell shares with its legend. Tabs add the 5/15/30-day
+// statistic to today's.
+#pragma once
+
+#include "shell/frames/QxBaseFrame.h"
+#include "web/logic/NewsRules.h"
+
+#include <QImage>
+#include <QRect>
+#include <QTimer>
+
+class TFunTrendsFrame : public TQxBaseFrame {
+    Q_OBJECT
+public:
+    explicit TFunTrendsFrame(QWidget* AOwner = nullptr);
+
+    static constexpr int kAskMs = 300000;
+    static constexpr int kTabHeight = 22;
+
+    void mAssignCommodity(TCommodity* Value) override;
+    void SetCommodity(TCommodity* Value) { mAssignCommodity(Value); }
+    void mDispFundInfo(TCommodity* ACommodity) override;
+    void mStopData() override;
+    void mSelectTab(int ATab);       // 0 当日, 1 5日, 2 15日, 3 30日
+    int mSelectLabel = 0;
+    QTimer AskTimer;
+
+    // The sums shown (for tests).
+    const news::TFundFlow& mFlow() const { return FFlow; }
+    QRect mTabRect(int tab) const;
+    // The two halves as drawn last.
+    const QImage& mInOutBitmap() const { return FInOut; }
+    const QImage& mStraddleBitmap() const { return FStraddle; }
+    // The baseline of the bars and a bar's column in the left half.
+    static constexpr int kBaseline = 70 + kTabHeight;
+    static QRect barColumn(int bar);
+
+protected:
+    void paintEvent(QPaintEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+    void mousePressEvent(QMouseEvent* e) override;
+
+private:
+    void recompute();
+    void drawInOut();
+    void drawStraddle();
+    void ask();
+
+    news::TFundFlow FFlow;
+    QImage FInOut, FStraddle;
+};
