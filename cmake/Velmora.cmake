@@ -36,6 +36,10 @@ function(velmora_test name)
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main)
   endif()
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
+  # Programs that host the browser engine (see the file for why).
+  if("vm_web" IN_LIST ARG_LIBS OR "vm_pages" IN_LIST ARG_LIBS)
+    target_sources(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests/support/BrowserHostSanitizer.cpp)
+  endif()
   if(ARG_NETDLL)
     add_dependencies(${name} NetDLL)
     target_compile_definitions(${name} PRIVATE NETDLL_PATH="$<TARGET_FILE:NetDLL>"

@@ -54,6 +54,13 @@ bool TInputFilter::seenBefore(QObject* o, QEvent* e)
     return pe->timestamp() == FLastStamp && pe->globalPosition().toPoint() == FLastGlobal;
 }
 
+// The application filter is offered every object, including the browser
+// engine's internal items, whose type information the engine's library does
+// not export: the runtime type check of a sanitizer build cannot verify them
+// and reports a false mismatch, so it is left out of this one function.
+#if defined(__GNUC__)
+__attribute__((no_sanitize("vptr")))
+#endif
 bool TInputFilter::eventFilter(QObject* o, QEvent* e)
 {
     if (!o->isWidgetType()) return false;
