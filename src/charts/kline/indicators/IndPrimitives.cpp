@@ -119,8 +119,27 @@ void MA(const TSeries& x, int n, TSeries& out)
 
 namespace {
 
+// y[i] = a y[i-1] + b x[i], four steps at a time: each output is written out
+// from y before the block, so the chain through y costs one multiply-add per
+// four bars. The triple average and the TRIX change run exactly this block,
+// so their averages agree to the bit.
+struct TRecurrence4 {
+    double a, b, a2, a3, a4;
+    TRecurrence4(double a_, double b_) : a(a_), b(b_), a2(a_ * a_), a3(a2 * a_), a4(a3 * a_) {}
+    [[gnu::always_inline]] inline void operator()(double& y, const double* in, double* out) const
+    {
+        const double t0 = b * in[0], t1 = b * in[1], t2 = b * in[2], t3 = b * in[3];
+        out[0] = a * y + t0;
+        out[1] = a2 * y + (a * t0 + t1);
+        out[2] = a3 * y + (a2 * t0 + a * t1 + t2);
+        y = out[3] = a4 * y + (a3 * t0 + a2 * t1 + a * t2 + t3);
+    }
+};
+
 // y[0] = x[0]; y[i] = a y[i-1] + b x[i]. Four steps at a time, so that the
-// chain through y costs one multiply-add per four bars.
+// chain through y costs one multiply-add per four bars. (Written out rather
+// than with TRecurrence4: the compiler pairs these steps into vector
+// instructions only in this form.)
 void recurrence(const double* x, int cnt, double a, double b, double* o)
 {
     if (cnt <= 0) return;
@@ -146,14 +165,7 @@ void recurrence3(const double* x, int cnt, double a, double b, double* o)
     if (cnt <= 0) return;
     double y1 = x[0], y2 = y1, y3 = y1;
     o[0] = y3;
-    const double a2 = a * a, a3 = a2 * a, a4 = a3 * a;
-    auto block = [&](double& y, const double* in, double* out) {
-        const double t0 = b * in[0], t1 = b * in[1], t2 = b * in[2], t3 = b * in[3];
-        out[0] = a * y + t0;
-        out[1] = a2 * y + (a * t0 + t1);
-        out[2] = a3 * y + (a2 * t0 + a * t1 + t2);
-        y = out[3] = a4 * y + (a3 * t0 + a2 * t1 + a * t2 + t3);
-    };
+    const TRecurrence4 block(a, b);
     int i = 1;
     for (; i + 3 < cnt; i += 4) {
         double p[4], q[4];
@@ -186,7 +198,7 @@ bool TRIXCHANGE(const TSeries& x, int n, TSeries& change, float* line, uint8_t* 
     if (cnt <= 0) return true;
     if (n < 1) n = 1;
     const double a = double(n - 1) / (n + 1), b = 2.0 / (n + 1);
-    const double a2 = a * a, a3 = a2 * a, a4 = a3 * a;
+    const TRecurrence4 block(a, b);
     const double* in = x.v.data();
     double* __restrict v = change.v.data();
     uint8_t* __restrict ok = change.ok.data();
@@ -203,13 +215,6 @@ bool TRIXCHANGE(const TSeries& x, int n, TSeries& change, float* line, uint8_t* 
         v[i] = zero ? 0.0 : q;
         line[i] = float(v[i]);
         lineOk[i] = ok[i] = !zero;
-    };
-    auto block = [&](double& y, const double* t, double* out) {
-        const double t0 = b * t[0], t1 = b * t[1], t2 = b * t[2], t3 = b * t[3];
-        out[0] = a * y + t0;
-        out[1] = a2 * y + (a * t0 + t1);
-        out[2] = a3 * y + (a2 * t0 + a * t1 + t2);
-        y = out[3] = a4 * y + (a3 * t0 + a2 * t1 + a * t2 + t3);
     };
     int i = 1;
     for (; i + 3 < cnt; i += 4) {
