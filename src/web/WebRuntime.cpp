@@ -97,7 +97,15 @@ void TWebRuntime::mBeforeApplication()
     for (const char* f : {"--disable-gpu", "--enable-media-stream"})
         if (!flags.contains(f)) flags += QByteArray(flags.isEmpty() ? "" : " ") + f;
     if (::geteuid() == 0 && !flags.contains("--no-sandbox")) qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    // Without the sandbox the zygote processes only cost memory (about 20 MB
+    // with one page open): renderers are started directly.
+    const bool unsandboxed = flags.contains("--no-sandbox") || qEnvironmentVariableIntValue("QTWEBENGINE_DISABLE_SANDBOX") == 1;
+    if (unsandboxed && !flags.contains("--no-zygote")) flags += " --no-zygote";
     qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags);
+    // Pages are drawn in software (no GPU above), so the scene graph that
+    // shows them needs no OpenGL stack either: the software one saves the
+    // driver and its compiler (about 45 MB on a machine without a GPU).
+    if (qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND")) qputenv("QT_QUICK_BACKEND", "software");
     // No debugging port for every local process; a developer may open one
     // on loopback.
     qunsetenv("QTWEBENGINE_REMOTE_DEBUGGING");
