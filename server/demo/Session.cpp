@@ -291,12 +291,13 @@ bool Session::file(const TCMDHEAD& head, QByteArrayView body, QByteArray& out)
     ByteReader r(body);
     const uint32_t held = r.u32();
     const uint32_t heldVersion = r.u32();
-    const QString name = QString::fromUtf8(r.counted());
+    const QByteArray rawName = r.counted();
+    const QString name = QString::fromUtf8(rawName);
     if (!r.ok()) return false;
     if (release_ && release_->isLoaded() && (head.m_nExpandInfo & 0xff000000u) == kUpdateFileContext) {
         // The updater: a listed file by its relative path.
         QByteArray content;
-        if (!release_->file(name, content)) return false;
+        if (!release_->file(wire::fromAnsi(rawName), content)) return false;
         put32(out, release_->crc());
         put32(out, release_->version());
         out += content;
