@@ -303,10 +303,13 @@ bool Session::file(const TCMDHEAD& head, QByteArrayView body, QByteArray& out)
         out += content;
         return true;
     }
-    if (release_ && release_->isLoaded() && head.m_nExpandInfo == 0 && name == QLatin1String("UFileList.xml")) {
-        put32(out, release_->crc());
-        put32(out, release_->version());
-        if (held != release_->crc() && heldVersion < release_->version()) out += release_->signedList();
+    if (head.m_nExpandInfo == 0 && name == QLatin1String("UFileList.xml")) {
+        // The updater's list; without a release nothing is new (CRC and
+        // version 0).
+        const bool loaded = release_ && release_->isLoaded();
+        put32(out, loaded ? release_->crc() : 0);
+        put32(out, loaded ? release_->version() : 0);
+        if (loaded && held != release_->crc() && heldVersion < release_->version()) out += release_->signedList();
         return true;
     }
     const GeneratedFile* f = market_.fileByName(name);

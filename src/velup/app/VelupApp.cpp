@@ -19,9 +19,8 @@ bool TVelupApp::start()
     mSingle = std::make_unique<TSingleInstance>(mOpt.instanceName);
     if (!mSingle->mAcquire())
         return false;
-    mForm = std::make_unique<TVelupForm>(mOpt.service.programDir);
-    connect(mSingle.get(), &TSingleInstance::raiseRequested, mForm.get(), [this] {
-        if (!mForm->isVisible())
+    connect(mSingle.get(), &TSingleInstance::raiseRequested, this, [this] {
+        if (!mForm || !mForm->isVisible())
             return;   // nothing shown yet: the terminal follows shortly
         mForm->showNormal();
         mForm->raise();
@@ -35,14 +34,30 @@ bool TVelupApp::start()
         startTerminalAndFinish();
     });
     connect(s, &TVelupService::offer, this, &TVelupApp::onOffer);
-    connect(s, &TVelupService::progress, mForm.get(), &TVelupForm::setProgress);
+    connect(s, &TVelupService::progress, this, [this](int p) { ensureForm()->setProgress(p); });
     connect(s, &TVelupService::downloaded, this, &TVelupApp::onDownloaded);
     connect(s, &TVelupService::downloadFailed, this, [this](const QString& why) {
         qWarning("Velup: the update failed: %s", qPrintable(why));
-        mForm->showFailed(why);
+        ensureForm()->showFailed(why);
     });
     connect(s, &TVelupService::connectionFailed, this, &TVelupApp::onConnectionFailed);
 
+    QString why;
+    if (!mService->start(&why)) {
+        // Nothing to ask: the installed release runs as it is.
+        qWarning("Velup: cannot look for updates: %s", qPrintable(why));
+        QMetaObject::invokeMethod(this, &TVelupApp::startTerminalAndFinish, Qt::QueuedConnection);
+    }
+    return true;
+}
+
+// Made only when something is shown, so that a start with nothing new
+// builds no window and loads no fonts.
+TVelupForm* TVelupApp::ensureForm()
+{
+    if (mForm)
+        return mForm.get();
+    mForm = std::make_unique<TVelupForm>(mOpt.service.programDir);
     connect(mForm.get(), &TVelupForm::updateClicked, this, [this] {
         mForm->showDownloading();
         mService->startDownload();
@@ -63,33 +78,27 @@ bool TVelupApp::start()
             QDesktopServices::openUrl(url);
         finish();
     });
-
-    QString why;
-    if (!mService->start(&why)) {
-        // Nothing to ask: the installed release runs as it is.
-        qWarning("Velup: cannot look for updates: %s", qPrintable(why));
-        QMetaObject::invokeMethod(this, &TVelupApp::startTerminalAndFinish, Qt::QueuedConnection);
-    }
-    return true;
+    return mForm.get();
 }
 
 void TVelupApp::onOffer()
 {
+    TVelupForm* form = ensureForm();
     if (mService->versionTooLow())
-        mForm->showTooOld();
+        form->showTooOld();
     else
-        mForm->showOffer(velup::versionText(mService->offeredVersion()), mService->news());
-    mForm->show();
+        form->showOffer(velup::versionText(mService->offeredVersion()), mService->news());
+    form->show();
 }
 
 void TVelupApp::onDownloaded()
 {
     QString why;
     if (mService->install(&why)) {
-        mForm->showDone();
+        ensureForm()->showDone();
     } else {
         qWarning("Velup: the update could not be installed: %s", qPrintable(why));
-        mForm->showFailed(why);
+        ensureForm()->showFailed(why);
     }
 }
 
@@ -97,7 +106,7 @@ void TVelupApp::onConnectionFailed(bool lost)
 {
     QMessageBox box(QMessageBox::Question, QStringLiteral("Velmora升级程序"),
                     QStringLiteral("网络连接失败，请检查您的网络设置后重试"), QMessageBox::Retry | QMessageBox::Cancel,
-                    mForm->isVisible() ? mForm.get() : nullptr);
+                    mForm && mForm->isVisible() ? mForm.get() : nullptr);
     if (box.exec() == QMessageBox::Retry) {
         if (mService->update())
             mService->update()->clearStaging();

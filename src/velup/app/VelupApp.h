@@ -28,6 +28,7 @@ public:
     // come to the front and this one should end.
     bool start();
 
+    // The window, made when something is to be shown (null before).
     TVelupForm* form() const { return mForm.get(); }
     TVelupService* service() const { return mService.get(); }
 
@@ -39,6 +40,7 @@ signals:
     void finished();
 
 private:
+    TVelupForm* ensureForm();
     void startTerminalAndFinish();
     void finish();
     void onOffer();

@@ -139,8 +139,8 @@ TEST_F(VelupEndToEnd, OffersInstallsAndStartsTheTerminalWithTheAccountInItsEnvir
     publish(sk);
     auto app = makeApp("account:demo:secret");
     ASSERT_TRUE(app->start());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return app->form() && app->form()->isVisible(); }, 10000));
     TVelupForm* form = app->form();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return form->isVisible(); }, 10000));
     EXPECT_EQ(form->windowTitle(), "Velmora升级程序");
     const QList<QLabel*> labels = form->findChildren<QLabel*>();
     QStringList texts;
@@ -182,7 +182,7 @@ TEST_F(VelupEndToEnd, NothingNewStartsTheTerminalWithoutAWindow)
     auto app = makeApp();
     ASSERT_TRUE(app->start());
     ASSERT_TRUE(terminalStarted());
-    EXPECT_FALSE(app->form()->isVisible());
+    EXPECT_EQ(app->form(), nullptr);   // no window at all
     EXPECT_EQ(readFile(prog + "/started.env"), "");
     EXPECT_TRUE(readFile(prog + "/Quillon").contains("# v1"));
 }
@@ -196,7 +196,7 @@ TEST_F(VelupEndToEnd, AListOfAnotherKeyIsNotOfferedAndTheOldVersionStarts)
     auto app = makeApp();
     ASSERT_TRUE(app->start());
     ASSERT_TRUE(terminalStarted());
-    EXPECT_FALSE(app->form()->isVisible());
+    EXPECT_EQ(app->form(), nullptr);   // no window at all
     expectVersionOneInstalled();
 }
 
@@ -206,12 +206,28 @@ TEST_F(VelupEndToEnd, ATamperedFileOnTheServerFailsTheUpdateAndKeepsTheOldVersio
     writeFile(release + "/Img/new/b.png", "new pictur3");   // same size, other bytes
     auto app = makeApp();
     ASSERT_TRUE(app->start());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return app->form() && app->form()->isVisible(); }, 10000));
     TVelupForm* form = app->form();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return form->isVisible(); }, 10000));
     QTest::mouseClick(form->button(), Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return form->step() == TVelupForm::Step::Failed; }, 20000));
     EXPECT_EQ(form->statusLabel()->text(), "更新失败，已保留原版本");
     expectVersionOneInstalled();
     QTest::mouseClick(form->button(), Qt::LeftButton);   // the old version runs
     ASSERT_TRUE(terminalStarted());
+}
+
+TEST_F(VelupEndToEnd, AServerWithoutAReleaseMeansNothingNew)
+{
+    demo::ServerOptions o;
+    o.market.securities = 300;
+    o.clock = QStringLiteral("at=2025-12-12T10:31");
+    demo::DemoServer bare(o);
+    QString err;
+    ASSERT_TRUE(bare.start(&err)) << qPrintable(err);
+    writeFile(prog + "/config.xml",
+              QString("<Configs><SrvAddr><Srv ip=\"127.0.0.1\" port=\"%1\"/></SrvAddr></Configs>").arg(bare.port()).toUtf8());
+    auto app = makeApp();
+    ASSERT_TRUE(app->start());
+    ASSERT_TRUE(terminalStarted());
+    EXPECT_EQ(app->form(), nullptr);   // no window at all
 }
