@@ -1,4 +1,5 @@
 #include "net/ConfigDocs.h"
+#include "net/ConfigAddresses.h"
 
 #include "model/CacheFiles.h"
 
@@ -209,7 +210,10 @@ bool TConfigDocs::mStoreTypeXML(const QByteArray& bytes)
 // ---------------------------------------------------------------------------
 // config.xml
 
-QList<TSERVADDR> TConfigDocs::ReadServerAddresses(const QDomDocument& config)
+QList<TSERVADDR> TConfigDocs::mReadServerAddresses() const { return ReadServerAddresses(mConfigXML); }
+TWebAddresses TConfigDocs::mReadWebAddresses() const { return ReadWebAddresses(mConfigXML); }
+
+QList<TSERVADDR> ReadServerAddresses(const QDomDocument& config)
 {
     QList<TSERVADDR> out;
     for (const QDomElement& e : childElements(rootChild(config, QStringLiteral("SrvAddr")))) {
@@ -230,7 +234,7 @@ QList<TSERVADDR> TConfigDocs::ReadServerAddresses(const QDomDocument& config)
     return out;
 }
 
-TWebAddresses TConfigDocs::ReadWebAddresses(const QDomDocument& config)
+TWebAddresses ReadWebAddresses(const QDomDocument& config)
 {
     TWebAddresses w;
     const struct {

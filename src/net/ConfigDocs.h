@@ -201,11 +201,8 @@ public:
     // --- config.xml -------------------------------------------------------------------------
     // "SrvAddr": entries whose "ip" is not 1-31 printable ASCII characters or
     // whose "port" is not 1-65535 are skipped (logged).
-    QList<TSERVADDR> mReadServerAddresses() const { return ReadServerAddresses(mConfigXML); }
-    TWebAddresses mReadWebAddresses() const { return ReadWebAddresses(mConfigXML); }
-    // The same from a config.xml document alone (the launcher reads no other).
-    static QList<TSERVADDR> ReadServerAddresses(const QDomDocument& config);
-    static TWebAddresses ReadWebAddresses(const QDomDocument& config);
+    QList<TSERVADDR> mReadServerAddresses() const;
+    TWebAddresses mReadWebAddresses() const;
     // "PLTabs"/"PLTabs2" as set ids; the securities model resolves them.
     TListTabsConfig mReadListTabs() const;
     QList<TClsRightMnuRec> mReadClassRightMenu() const;

@@ -1,6 +1,6 @@
 #include "velup/service/VelupService.h"
 
-#include "net/ConfigDocs.h"
+#include "net/ConfigAddresses.h"
 #include "protocol/Requests.h"
 #include "protocol/Responses.h"
 #include "protocol/WireTypes.h"
@@ -38,8 +38,8 @@ bool TVelupService::start(QString* error)
     QFile f(QDir(mOpt.programDir).filePath(QStringLiteral("config.xml")));
     if (f.open(QIODevice::ReadOnly))
         config.setContent(&f);
-    mAddrs = TConfigDocs::ReadServerAddresses(config);
-    mDownloadUrl = TConfigDocs::ReadWebAddresses(config).FDownloadURL;
+    mAddrs = ReadServerAddresses(config);
+    mDownloadUrl = ReadWebAddresses(config).FDownloadURL;
     mNet = std::make_unique<TNetBinding>(mOpt.netLibrary.isEmpty()
                                              ? QDir(mOpt.programDir).filePath(QStringLiteral("libNetDLL.so"))
                                              : mOpt.netLibrary);
