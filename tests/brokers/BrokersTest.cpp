@@ -141,6 +141,12 @@ QByteArray tradeConfig(const QByteArray& root)
            + kHash + "\"/></Broker>"
            "</Cat></taStock></InstallPath></Trade>";
 }
+void writeTradeConfig(const QString& dir)
+{
+    QFile cfg(dir + "/Tradeconfig.xml");
+    ASSERT_TRUE(cfg.open(QIODevice::WriteOnly));
+    cfg.write(tradeConfig("http://127.0.0.1:18680/trade"));
+}
 }   // namespace
 
 TEST(TradeConfig, DropsWhatFailsTheChecks)
@@ -167,10 +173,7 @@ TEST(TradeConfig, DropsWhatFailsTheChecks)
 TEST(TradeManager, DefaultsFollowAddingAndRemovingByIdentity)
 {
     QTemporaryDir prog, data;
-    QFile cfg(prog.filePath("Tradeconfig.xml"));
-    ASSERT_TRUE(cfg.open(QIODevice::WriteOnly));
-    cfg.write(tradeConfig("http://127.0.0.1:18680/trade"));
-    cfg.close();
+    writeTradeConfig(prog.path());
 
     TTradeManager m(prog.path(), data.path());
     EXPECT_EQ(m.mDefaultCaption(), "默认委托");
@@ -212,10 +215,7 @@ TEST(TradeManager, DefaultsFollowAddingAndRemovingByIdentity)
 TEST(TradeManager, TheProgramToRunLiesInsideItsFolderAndIsExecutable)
 {
     QTemporaryDir prog, data;
-    QFile cfg(prog.filePath("Tradeconfig.xml"));
-    ASSERT_TRUE(cfg.open(QIODevice::WriteOnly));
-    cfg.write(tradeConfig("http://127.0.0.1:18680/trade"));
-    cfg.close();
+    writeTradeConfig(prog.path());
     TTradeManager m(prog.path(), data.path());
     TTradeSoftware a = m.mConfig().mBrokerCatalogs[0].mBrokers[0].mSoftwares[0];
     QString why;

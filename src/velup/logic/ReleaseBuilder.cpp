@@ -133,23 +133,18 @@ static bool readHexFile(const QString& file, int bytes, QByteArray& raw, QString
     return false;
 }
 
-bool readSecretKey(const QString& file, SecretKey& sk, QString* error)
+template <std::size_t N>
+static bool readKey(const QString& file, std::array<uint8_t, N>& key, QString* error)
 {
     QByteArray raw;
-    if (!readHexFile(file, kSecretKeyBytes, raw, error))
+    if (!readHexFile(file, int(N), raw, error))
         return false;
-    std::copy(raw.begin(), raw.end(), sk.begin());
+    std::copy(raw.begin(), raw.end(), key.begin());
     return true;
 }
 
-bool readPublicKey(const QString& file, PublicKey& pk, QString* error)
-{
-    QByteArray raw;
-    if (!readHexFile(file, kPublicKeyBytes, raw, error))
-        return false;
-    std::copy(raw.begin(), raw.end(), pk.begin());
-    return true;
-}
+bool readSecretKey(const QString& file, SecretKey& sk, QString* error) { return readKey(file, sk, error); }
+bool readPublicKey(const QString& file, PublicKey& pk, QString* error) { return readKey(file, pk, error); }
 
 uint32_t releaseCrc(QByteArrayView signedList)
 {

@@ -83,12 +83,12 @@ protected:
 
     // Release 1.0.0.2 of the program folder: a changed terminal and a new
     // file in a subfolder.
-    QString publish(const SecretKey& key)
+    QString publish(const SecretKey& key, uint32_t minVersion = 0x01000000)
     {
         const QString src = dir.filePath("v2"), out = dir.filePath("release");
         writeFile(src + "/Quillon", terminalScript("v2"), true);
         writeFile(src + "/Img/new/b.png", "new picture");
-        ReleaseSpec spec{src, {"Quillon", "Img/new/b.png"}, 0x01000002, 0x01000000, {"更快的行情", "新的图标"}, {}};
+        ReleaseSpec spec{src, {"Quillon", "Img/new/b.png"}, 0x01000002, minVersion, {"更快的行情", "新的图标"}, {}};
         QString err;
         EXPECT_TRUE(buildRelease(spec, key, out, &err)) << qPrintable(err);
         EXPECT_TRUE(server->publishRelease(out, &err)) << qPrintable(err);
@@ -230,4 +230,20 @@ TEST_F(VelupEndToEnd, AServerWithoutAReleaseMeansNothingNew)
     ASSERT_TRUE(app->start());
     ASSERT_TRUE(terminalStarted());
     EXPECT_EQ(app->form(), nullptr);   // no window at all
+}
+
+TEST_F(VelupEndToEnd, AnInstallBelowTheMinimumVersionIsSentToTheDownloadPage)
+{
+    publish(sk, 0x01000002);
+    auto app = makeApp();
+    ASSERT_TRUE(app->start());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return app->form() && app->form()->isVisible(); }, 10000));
+    TVelupForm* form = app->form();
+    EXPECT_EQ(form->step(), TVelupForm::Step::TooOld);
+    EXPECT_EQ(form->button()->text(), "前往下载");
+    QStringList texts;
+    for (const QLabel* l : form->findChildren<QLabel*>())
+        texts << l->text();
+    EXPECT_TRUE(texts.contains("您的Velmora软件版本过低，请前往Velmora官网下载最新版！"));
+    expectVersionOneInstalled();
 }
