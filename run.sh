@@ -66,7 +66,17 @@ fi
 export QTWEBENGINE_DISABLE_SANDBOX=1
 
 if [ -x ./Velup ]; then
-  "${launch[@]}" ./Velup "${launcher_args[@]}"
+  # An account argument goes through the environment, which other users
+  # cannot read (a command line is visible to all).
+  rest=()
+  for a in "${launcher_args[@]}"; do
+    case "$a" in account?*) export VELMORA_ACCOUNT="$a" ;; *) rest+=("$a") ;; esac
+  done
+  # The launcher ends once it has started the terminal: wait (under the same
+  # display) until this program folder's terminal has ended too.
+  "${launch[@]}" bash -c '
+    ./Velup "$@" || exit
+    while ls -l /proc/[0-9]*/exe 2>/dev/null | grep -q -- " -> $PWD/Quillon\$"; do sleep 1; done' velup "${rest[@]}"
 elif [ -x ./Quillon ]; then
   "${launch[@]}" ./Quillon VelupStart "${launcher_args[@]}"
 else

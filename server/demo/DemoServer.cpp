@@ -81,6 +81,11 @@ QString Faults::apply(const QString& line, DemoServer& server)
         server.pushReinit(prefixes);
         return QStringLiteral("ok");
     }
+    if (cmd == QLatin1String("publish-release")) {
+        QString why = QStringLiteral("publish-release DIR");
+        if (w.size() != 2 || !server.publishRelease(w[1], &why)) return QStringLiteral("error: ") + why;
+        return QStringLiteral("ok");
+    }
     if (cmd == QLatin1String("touch")) {
         if (w.size() < 2 || !server.touchFile(w[1])) return QStringLiteral("error: touch classdict.xml|full.FIN|full.PWR|rollinfo.txt");
         return QStringLiteral("ok");
@@ -152,6 +157,10 @@ bool DemoServer::start(QString* error)
             if (error) *error = QStringLiteral("cannot open the database %1: %2").arg(opt_.dbPath, err);
             return false;
         }
+    }
+    if (!opt_.updateDir.isEmpty() && !release_.load(opt_.updateDir, &err)) {
+        if (error) *error = QStringLiteral("--update-dir: ") + err;
+        return false;
     }
     market_ = std::make_unique<Market>(opt_.market);
     sinceStart_.start();
@@ -254,6 +263,7 @@ void DemoServer::pushReinit(const QList<uint16_t>& prefixes)
 }
 
 bool DemoServer::touchFile(const QString& name) { return market_->touchFile(name); }
+bool DemoServer::publishRelease(const QString& dir, QString* error) { return release_.load(dir, error); }
 
 void DemoServer::pushRound()
 {
@@ -290,6 +300,7 @@ void DemoServer::onNewConnection()
         c->session = std::make_unique<Session>(*market_, accounts_.get(), &sortCache_);
         c->session->setPeer(peer);
         c->session->setPaperTrade(paper_.get());
+        c->session->setUpdateRelease(&release_);
         c->lastRequestMs = sinceStart_.elapsed();
         Client* raw = c.get();
         ++perAddress_[peer];

@@ -12,6 +12,7 @@
 //                                rollinfo.txt new content and a new CRC
 //   trade-expire [USER]          end the paper-trading sessions (of USER)
 //   trade-clearing on|off|auto   force the clearing window of paper trading
+//   publish-release DIR          serve the release folder DIR to the updater
 //   clear                        all fault switches off
 //   status                       clients, subscriptions and the market time
 //
@@ -25,6 +26,7 @@
 #include "Calendar.h"
 #include "Market.h"
 #include "Sorting.h"
+#include "UpdateRelease.h"
 
 #include <QElapsedTimer>
 #include <QHash>
@@ -80,6 +82,8 @@ struct ServerOptions {
     bool webEnabled = false;
     quint16 webPort = 0;
     QString passwordSalt;
+    // The updater's release folder (empty = none).
+    QString updateDir;
 };
 
 class DemoServer : public QObject {
@@ -109,6 +113,9 @@ public:
     void tick();
     void pushReinit(const QList<uint16_t>& prefixes);
     bool touchFile(const QString& name);
+    // Serves another release folder to the updater; false with a reason
+    // (the release served before stays).
+    bool publishRelease(const QString& dir, QString* error);
     // Runs one push round now (also run by the push timer).
     void pushRound();
 
@@ -130,6 +137,7 @@ private:
     std::unique_ptr<AccountStore> accounts_;
     std::unique_ptr<PaperTrade> paper_;
     SortCache sortCache_;
+    UpdateRelease release_;
     MarketClock clock_;
     QElapsedTimer sinceStart_;
     int round_ = 0;                   // the looping replay's current round

@@ -97,7 +97,8 @@ bool parseOptions(const QStringList& args, const QString& programDir, ServerOpti
     const QCommandLineOption web(QStringLiteral("web-port"), QStringLiteral("Port of the web side (default: the port of the Home address of config.xml when it is a loopback address, else none; 0 = any free port)."), QStringLiteral("N"));
     const QCommandLineOption noWeb(QStringLiteral("no-web"), QStringLiteral("Serve no web side."));
     const QCommandLineOption idleTo(QStringLiteral("idle-timeout-s"), QStringLiteral("Time a connection without login, subscription or request is kept (default %1).").arg(defaults.idleTimeoutMs / 1000), QStringLiteral("SECS"));
-    p.addOptions({port, listen, db, config, seed, secs, clock, pushMs, control, drop, error, delay, disc, maxConn, maxPer, maxUnsent, frameTo, idleTo, web, noWeb});
+    const QCommandLineOption updateDir(QStringLiteral("update-dir"), QStringLiteral("Release folder offered to the updater (scripts/make-release.sh writes one)."), QStringLiteral("DIR"));
+    p.addOptions({port, listen, db, config, seed, secs, clock, pushMs, control, drop, error, delay, disc, maxConn, maxPer, maxUnsent, frameTo, idleTo, web, noWeb, updateDir});
     if (!p.parse(args)) {
         if (message) *message = p.errorText();
         return false;
@@ -138,6 +139,7 @@ bool parseOptions(const QStringList& args, const QString& programDir, ServerOpti
         }
         if (p.isSet(noWeb)) opt.webEnabled = false;
     }
+    if (p.isSet(updateDir)) opt.updateDir = p.value(updateDir);
     if (p.isSet(listen)) {
         if (!opt.address.setAddress(p.value(listen))) {
             if (message) *message = QStringLiteral("--listen: not an address");

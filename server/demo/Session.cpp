@@ -1,5 +1,7 @@
 #include "Session.h"
 
+#include "UpdateRelease.h"
+
 #include "Accounts.h"
 #include "Market.h"
 #include "PaperTrade.h"
@@ -284,13 +286,32 @@ bool Session::marketQuotes(const TCMDHEAD&, QByteArrayView body, QByteArray& out
     return true;
 }
 
-bool Session::file(const TCMDHEAD&, QByteArrayView body, QByteArray& out)
+bool Session::file(const TCMDHEAD& head, QByteArrayView body, QByteArray& out)
 {
     ByteReader r(body);
     const uint32_t held = r.u32();
-    r.u32();
-    const QString name = QString::fromUtf8(r.counted());
+    const uint32_t heldVersion = r.u32();
+    const QByteArray rawName = r.counted();
+    const QString name = QString::fromUtf8(rawName);
     if (!r.ok()) return false;
+    if (release_ && release_->isLoaded() && (head.m_nExpandInfo & 0xff000000u) == kUpdateFileContext) {
+        // The updater: a listed file by its relative path.
+        QByteArray content;
+        if (!release_->file(wire::fromAnsi(rawName), content)) return false;
+        put32(out, release_->crc());
+        put32(out, release_->version());
+        out += content;
+        return true;
+    }
+    if (head.m_nExpandInfo == 0 && name == QLatin1String("UFileList.xml")) {
+        // The updater's list; without a release nothing is new (CRC and
+        // version 0).
+        const bool loaded = release_ && release_->isLoaded();
+        put32(out, loaded ? release_->crc() : 0);
+        put32(out, loaded ? release_->version() : 0);
+        if (loaded && held != release_->crc() && heldVersion < release_->version()) out += release_->signedList();
+        return true;
+    }
     const GeneratedFile* f = market_.fileByName(name);
     if (!f) return false;
     put32(out, f->crc);

@@ -19,6 +19,7 @@ class Market;
 class AccountStore;
 class SortCache;
 class PaperTrade;
+class UpdateRelease;
 
 class Session {
 public:
@@ -36,6 +37,9 @@ public:
     bool loggedIn() const { return loggedIn_; }
     // Paper trading (39001-39005); without it those requests get 32770.
     void setPaperTrade(PaperTrade* p) { paper_ = p; }
+    // The updater's release (33013 "UFileList.xml" and the listed files).
+    void setUpdateRelease(const UpdateRelease* r) { release_ = r; }
+    static constexpr uint32_t kUpdateFileContext = 0x01000000;
 
     // K-line and trade-detail answers are split into packets of at most
     // this many records (attribute 8 on every packet but the last).
@@ -116,6 +120,7 @@ private:
     AccountStore* accounts_;
     SortCache* sort_;
     PaperTrade* paper_ = nullptr;
+    const UpdateRelease* release_ = nullptr;
     std::vector<Sub> subs_;
     QString peer_;
     bool loggedIn_ = false;

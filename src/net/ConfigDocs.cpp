@@ -1,4 +1,5 @@
 #include "net/ConfigDocs.h"
+#include "net/ConfigAddresses.h"
 
 #include "model/CacheFiles.h"
 
@@ -209,10 +210,13 @@ bool TConfigDocs::mStoreTypeXML(const QByteArray& bytes)
 // ---------------------------------------------------------------------------
 // config.xml
 
-QList<TSERVADDR> TConfigDocs::mReadServerAddresses() const
+QList<TSERVADDR> TConfigDocs::mReadServerAddresses() const { return ReadServerAddresses(mConfigXML); }
+TWebAddresses TConfigDocs::mReadWebAddresses() const { return ReadWebAddresses(mConfigXML); }
+
+QList<TSERVADDR> ReadServerAddresses(const QDomDocument& config)
 {
     QList<TSERVADDR> out;
-    for (const QDomElement& e : childElements(rootChild(mConfigXML, QStringLiteral("SrvAddr")))) {
+    for (const QDomElement& e : childElements(rootChild(config, QStringLiteral("SrvAddr")))) {
         const QString ip = e.attribute(QStringLiteral("ip")).trimmed();
         const int port = attrInt(e, QStringLiteral("port"), -1);
         const bool ipOk = !ip.isEmpty() && ip.size() <= 31
@@ -230,7 +234,7 @@ QList<TSERVADDR> TConfigDocs::mReadServerAddresses() const
     return out;
 }
 
-TWebAddresses TConfigDocs::mReadWebAddresses() const
+TWebAddresses ReadWebAddresses(const QDomDocument& config)
 {
     TWebAddresses w;
     const struct {
@@ -266,7 +270,7 @@ TWebAddresses TConfigDocs::mReadWebAddresses() const
         {"Download", &TWebAddresses::FDownloadURL},
         {"Roll", &TWebAddresses::FRollURL},
     };
-    const QDomElement urls = rootChild(mConfigXML, QStringLiteral("URLs"));
+    const QDomElement urls = rootChild(config, QStringLiteral("URLs"));
     for (const auto& n : names) {
         const QDomElement e = urls.firstChildElement(QString::fromLatin1(n.tag));
         if (!e.isNull()) w.*n.field = e.text().trimmed();
