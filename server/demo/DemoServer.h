@@ -12,6 +12,9 @@
 //                                rollinfo.txt new content and a new CRC
 //   trade-expire [USER]          end the paper-trading sessions (of USER)
 //   trade-clearing on|off|auto   force the clearing window of paper trading
+//   notice TITLE|CONTENT[|LINK]  queue a notice (34001) for every terminal
+//   feed-delay MS                answer the web side's news feeds after MS
+//                                milliseconds (0 = off)
 //   clear                        all fault switches off
 //   status                       clients, subscriptions and the market time
 //
@@ -48,6 +51,7 @@ struct Faults {
     QHash<uint16_t, int> delayMs;
     QSet<uint16_t> error;
     int disconnectAfterSecs = 0;
+    int feedDelayMs = 0;              // the web side's news feeds
     // Applies one control command; the reply text.
     QString apply(const QString& line, class DemoServer& server);
 };
