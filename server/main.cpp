@@ -71,6 +71,7 @@ int main(int argc, char** argv)
     std::unique_ptr<demo::DemoWeb> web;
     if (opt.webEnabled) {
         web = std::make_unique<demo::DemoWeb>(server.market(), server.accounts(), opt.passwordSalt);
+        web->useFaults(&server.faults());
         if (!web->listen(opt.address, opt.webPort, &error)) {
             std::fprintf(stderr, "velmora-demo-server: %s\n", qPrintable(error));
             return 1;

@@ -407,4 +407,18 @@ std::optional<AccountStore::Notice> AccountStore::noticeAfter(uint32_t lastId)
     return n;
 }
 
+uint32_t AccountStore::addNotice(const QString& title, const QString& content, const QString& link, const QString& picture)
+{
+    if (!open_) return 0;
+    QSqlQuery q(QSqlDatabase::database(conn_));
+    q.prepare(QStringLiteral("INSERT INTO notices (id, title, content, link, picture) "
+                             "VALUES ((SELECT IFNULL(MAX(id), 0) + 1 FROM notices), ?, ?, ?, ?)"));
+    q.addBindValue(title);
+    q.addBindValue(content);
+    q.addBindValue(link);
+    q.addBindValue(picture);
+    if (!exec(q, "notice add")) return 0;
+    return uint32_t(q.lastInsertId().toLongLong());
+}
+
 }  // namespace demo

@@ -79,6 +79,8 @@ public:
     };
     // The first notice newer than `lastId`.
     std::optional<Notice> noticeAfter(uint32_t lastId);
+    // Stores a notice after the newest; its id (0 when it was not stored).
+    uint32_t addNotice(const QString& title, const QString& content, const QString& link, const QString& picture);
 
     // The database connection, shared with the paper trading tables.
     QString connectionName() const { return conn_; }

@@ -108,11 +108,27 @@ QString Faults::apply(const QString& line, DemoServer& server)
         return QStringLiteral("ok");
     }
     if (cmd.startsWith(QLatin1String("trade-"))) return paperCommand(w, server.paperTrade());
+    if (cmd == QLatin1String("feed-delay")) {
+        const int ms = w.size() > 1 ? w[1].toInt(&ok) : (ok = false, 0);
+        if (!ok || ms < 0 || ms > 600000) return QStringLiteral("error: feed-delay MS");
+        feedDelayMs = ms;
+        return QStringLiteral("ok");
+    }
+    if (cmd == QLatin1String("notice")) {
+        // The text after the word, split at '|': title, content, link.
+        const QStringList parts = line.trimmed().mid(w[0].size()).trimmed().split(QLatin1Char('|'));
+        const QString link = parts.value(2).trimmed();
+        if (parts.size() < 2 || parts[0].trimmed().isEmpty() || !server.accounts())
+            return QStringLiteral("error: notice TITLE|CONTENT[|LINK] (needs the account database)");
+        const uint32_t id = server.accounts()->addNotice(parts[0].trimmed(), parts[1].trimmed(), link, QString());
+        return id ? QStringLiteral("ok %1").arg(id) : QStringLiteral("error: notice not stored");
+    }
     if (cmd == QLatin1String("clear")) {
         drop.clear();
         delayMs.clear();
         error.clear();
         disconnectAfterSecs = 0;
+        feedDelayMs = 0;
         return QStringLiteral("ok");
     }
     if (cmd == QLatin1String("status")) {

@@ -13,6 +13,9 @@
 //   trade-expire [USER]          end the paper-trading sessions (of USER)
 //   trade-clearing on|off|auto   force the clearing window of paper trading
 //   publish-release DIR          serve the release folder DIR to the updater
+//   notice TITLE|CONTENT[|LINK]  queue a notice (34001) for every terminal
+//   feed-delay MS                answer the web side's news feeds after MS
+//                                milliseconds (0 = off)
 //   clear                        all fault switches off
 //   status                       clients, subscriptions and the market time
 //
@@ -50,6 +53,7 @@ struct Faults {
     QHash<uint16_t, int> delayMs;
     QSet<uint16_t> error;
     int disconnectAfterSecs = 0;
+    int feedDelayMs = 0;              // the web side's news feeds
     // Applies one control command; the reply text.
     QString apply(const QString& line, class DemoServer& server);
 };

@@ -935,16 +935,46 @@ TSTKDayStat Market::dayStat(int gid, int back) const
     } else {
         st.mi64TotalAmt = (*dayBars(gid))[size_t(day)].amount;
     }
+    // Ratios are cumulative per mille of the amount, large to small: the
+    // super-large orders' share, then with the large ones, then with the
+    // medium ones (1000 >= B1 >= B2 >= B3), so that every order size's share
+    // is positive. The side that took the initiative has more large orders.
     auto split = [&](double share, std::array<uint16_t, 3>& out) {
-        const double total = share * 1000.0;
-        const double large = total * r.uniform(0.15, 0.35);
-        const double mid = total * r.uniform(0.25, 0.40);
-        out[0] = uint16_t(std::lround(large));
-        out[1] = uint16_t(std::lround(mid));
-        out[2] = uint16_t(std::max(0L, std::lround(total) - out[0] - out[1]));
+        const double tilt = share / 0.5;
+        const double super = r.uniform(0.04, 0.12) * tilt;
+        const double large = super + r.uniform(0.12, 0.22) * tilt;
+        const double medium = large + r.uniform(0.20, 0.30);
+        out[0] = uint16_t(std::lround(std::min(medium, 1.0) * 1000.0));
+        out[1] = uint16_t(std::lround(large * 1000.0));
+        out[2] = uint16_t(std::lround(super * 1000.0));
     };
     split(outer, st.mBuyOrderRatios);
     split(1.0 - outer, st.mSellOrderRatios);
+    return st;
+}
+
+TSTKDayStat Market::periodStat(int gid, int sessions) const
+{
+    TSTKDayStat st;
+    double amount = 0;
+    std::array<double, 3> buy{}, sell{};
+    int days = 0;
+    for (int back = 1; back <= sessions && todayIndex() - back >= 0; ++back, ++days) {
+        const TSTKDayStat d = dayStat(gid, back);
+        // Weighted by amount; a day without turnover still counts once.
+        const double w = d.mi64TotalAmt > 0 ? double(d.mi64TotalAmt) : 1.0;
+        for (size_t i = 0; i < 3; ++i) {
+            buy[i] += w * d.mBuyOrderRatios[i];
+            sell[i] += w * d.mSellOrderRatios[i];
+        }
+        st.mi64TotalAmt += d.mi64TotalAmt;
+        amount += w;
+    }
+    if (!days) return st;
+    for (size_t i = 0; i < 3; ++i) {
+        st.mBuyOrderRatios[i] = uint16_t(std::lround(buy[i] / amount));
+        st.mSellOrderRatios[i] = uint16_t(std::lround(sell[i] / amount));
+    }
     return st;
 }
 

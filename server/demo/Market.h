@@ -218,6 +218,9 @@ public:
     std::vector<Tick> auctionTicks(int gid) const;
     // Day statistics (per mille order ratios) of day `back` days before today.
     TSTKDayStat dayStat(int gid, int back) const;
+    // The statistic of the `sessions` days before today together: amounts
+    // summed, ratios weighted by amount (the earlier-day entries of 33033).
+    TSTKDayStat periodStat(int gid, int sessions) const;
     // Short notices of today up to the current second.
     struct ShortNotice { int gid; uint8_t type; uint16_t hhmm; uint32_t value; int sec; };
     const std::vector<ShortNotice>& shortNotices() const { return notices_; }

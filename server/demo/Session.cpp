@@ -459,8 +459,10 @@ bool Session::recentDayStats(const TCMDHEAD&, QByteArrayView body, QByteArray& o
     ByteReader r(body);
     const Security* s = readCode(market_, r);
     if (!s) return false;
-    for (int back = 1; back <= 3; ++back) {
-        const TSTKDayStat st = market_.dayStat(s->gid, back);
+    // The previous 4, 14 and 29 sessions: with today they make the 5, 15
+    // and 30 days of the fund-flow tabs.
+    for (int sessions : {4, 14, 29}) {
+        const TSTKDayStat st = market_.periodStat(s->gid, sessions);
         put32(out, packQty(st.mi64TotalAmt));
         putOrderRatios(out, st);
     }

@@ -1,6 +1,7 @@
 #include "web/DemoWeb.h"
 
 #include "demo/Accounts.h"
+#include "demo/DemoServer.h"
 #include "demo/Market.h"
 #include "protocol/Auth.h"
 
@@ -10,10 +11,14 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPointer>
+#include <QTcpSocket>
+#include <QTimer>
 #include <QUrlQuery>
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 namespace demo {
 
@@ -295,6 +300,34 @@ QByteArray DemoWeb::forumJson(const QString& code) const
     return QJsonDocument(out).toJson(QJsonDocument::Compact);
 }
 
+QByteArray DemoWeb::curMine(const QString& market) const
+{
+    const QByteArray day = market_.today().toString(QStringLiteral("yyyyMMdd")).toLatin1();
+    QByteArray out;
+    for (const Security& s : market_.securities()) {
+        if (s.fullCode().left(2) != market.toLatin1()) continue;
+        for (const TMINE_RECORD& mk : market_.markers(s.gid, true))
+            out += day + ',' + s.code + ',' + QByteArray::number(mk.m_type) + ',' + mk.m_id.toUtf8() + ',' +
+                   mk.m_title.toUtf8() + '\n';
+    }
+    return out;
+}
+
+void DemoWeb::answerFeed(QHttpServerResponse&& response, QHttpServerResponder&& responder)
+{
+    ++feedRequests_;
+    const int delay = faults_ ? faults_->feedDelayMs : 0;
+    if (delay <= 0) return response.write(std::move(responder));
+    // Held back: written later only while the client's connection is still
+    // up (a client that gave up has closed it, and the server frees the
+    // connection together with the request the responder refers to).
+    QPointer<QTcpSocket> socket = responder.socket();
+    auto held = std::make_shared<std::pair<QHttpServerResponse, QHttpServerResponder>>(std::move(response), std::move(responder));
+    QTimer::singleShot(delay, this, [socket, held] {
+        if (socket && socket->state() == QAbstractSocket::ConnectedState) held->first.write(std::move(held->second));
+    });
+}
+
 void DemoWeb::routes()
 {
     QHttpServer& h = *http_;
@@ -522,17 +555,19 @@ void DemoWeb::routes()
     // --- news feeds ------------------------------------------------------------
     // Per security: News.xml, Report.xml, Notice.xml. Every eleventh security
     // has no content yet; every thirteenth has more than 40 items.
-    h.route("/news/stock/<arg>/<arg>", [this, &m](const QString& full, const QString& file) {
+    h.route("/news/stock/<arg>/<arg>", [this, &m](const QString& full, const QString& file, QHttpServerResponder&& responder) {
         const Security* s = byCode(m, full);
         static const QHash<QString, QString> types{{QStringLiteral("News.xml"), QStringLiteral("News")},
                                                    {QStringLiteral("Report.xml"), QStringLiteral("Report")},
                                                    {QStringLiteral("Notice.xml"), QStringLiteral("Notice")}};
-        if (!s || !types.contains(file)) return notFound(full + u'/' + file);
+        if (!s || !types.contains(file)) return answerFeed(notFound(full + u'/' + file), std::move(responder));
         if (s->gid % 11 == 4)
-            return Response("text/html; charset=utf-8", QStringLiteral("<html><body>对不起，您查看的资料正在完善中...</body></html>").toUtf8());
-        return Response("text/xml; charset=utf-8", feedXml(*s, types.value(file)));
+            return answerFeed(Response("text/html; charset=utf-8",
+                                       QStringLiteral("<html><body>对不起，您查看的资料正在完善中...</body></html>").toUtf8()),
+                              std::move(responder));
+        answerFeed(Response("text/xml; charset=utf-8", feedXml(*s, types.value(file))), std::move(responder));
     });
-    h.route("/news/list", [this, &m](const QHttpServerRequest& req) {
+    h.route("/news/list", [this, &m](const QHttpServerRequest& req, QHttpServerResponder&& responder) {
         const QString kind = req.query().queryItemValue(QStringLiteral("kind"));
         const Security* first = nullptr;
         for (const Security& s : m.securities())
@@ -540,7 +575,25 @@ void DemoWeb::routes()
                 first = &s;
                 break;
             }
-        return Response("text/xml; charset=utf-8", first ? feedXml(*first, QStringLiteral("News")) : QByteArray("<root/>"));
+        answerFeed(Response("text/xml; charset=utf-8", first ? feedXml(*first, QStringLiteral("News")) : QByteArray("<root/>")),
+                   std::move(responder));
+    });
+    // The information service's mines of the day, and their reading page
+    // (the item named in "url" by its details path).
+    h.route("/mine/current/HDRoot/xxdlNews/Current/<arg>/<arg>/CurMine.ind", [this](const QString& market, const QString& day) {
+        if (day != market_.today().toString(QStringLiteral("yyyyMMdd")) || (market != u"SH" && market != u"SZ"))
+            return notFound(market + u'/' + day);
+        return Response("text/plain; charset=utf-8", curMine(market));
+    });
+    h.route("/PopNewsForClient.html", [&m](const QHttpServerRequest& req) {
+        const QString path = req.query().queryItemValue(QStringLiteral("url"), QUrl::FullyDecoded);
+        const QString id = path.section(u'\\', -1).section(u'.', 0, 0);
+        for (const Security& s : m.securities())
+            for (const TMINE_RECORD& mk : m.markers(s.gid, true))
+                if (mk.m_id == id)
+                    return html(mk.m_title, QStringLiteral("<h1>%1</h1><p class=\"note\">%2 · 信息地雷（演示）</p>")
+                                                .arg(esc(mk.m_title), m.today().toString(Qt::ISODate)));
+        return notFound(QStringLiteral("没有这条资讯"));
     });
     h.route("/news/item", [&m](const QHttpServerRequest& req) { return itemPage(m, req.query()); });
     // The reading page: the item named by "url" when it is one of ours.

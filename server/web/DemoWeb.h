@@ -12,11 +12,14 @@
 #include <memory>
 
 class QHttpServer;
+class QHttpServerResponder;
+class QHttpServerResponse;
 
 namespace demo {
 
 class AccountStore;
 class Market;
+struct Faults;
 struct Security;
 
 class DemoWeb : public QObject {
@@ -37,19 +40,33 @@ public:
     static QString malformedForumCode() { return QStringLiteral("600004"); }
     // A security's News, Report or Notice feed.
     QByteArray feedXml(const Security& s, const QString& type) const;
+    // Today's information mines of a market ("SH" or "SZ") as the
+    // information service's "CurMine.ind": one line "date,code,kind,id,title"
+    // per marker of the day that the quote server sends (33032).
+    QByteArray curMine(const QString& market) const;
 
     // The user a web token (as in an address, percent-encoded) belongs to;
     // empty when it is not an account's current credential.
     QString tokenUser(const QString& token);
 
+    // The quote server's fault switches: their feed delay holds back the
+    // answers of the news feeds (to test stale answers). nullptr: none.
+    void useFaults(const Faults* faults) { faults_ = faults; }
+    // Feed requests received so far (answered or still held back).
+    int feedRequests() const { return feedRequests_; }
+
 private:
     void routes();
+    // Answers a feed request now, or after the feed delay when one is set.
+    void answerFeed(QHttpServerResponse&& response, QHttpServerResponder&& responder);
     const Market& market_;
     AccountStore* accounts_;
     QString salt_;
     std::unique_ptr<QHttpServer> http_;
     quint16 port_ = 0;
     QHash<QString, QString> tokens_;   // checked tokens and their users
+    const Faults* faults_ = nullptr;
+    int feedRequests_ = 0;
 };
 
 }  // namespace demo

@@ -1009,6 +1009,15 @@ void TDataService::onCurMine(const wire::Message& m)
         if (i == 0) cur.mDate = std::floor(wire::wireTimeToDateTime(r.m_time));
         cur.mMines.push_back(TSingalInfoMine{r.m_type, r.m_id, r.m_title});
     }
+    // The information service's mines of the day (reading addresses) stay
+    // beside the server's, unless the answer has the same item.
+    for (const TSingalInfoMine& old : c->mCurrentMines.mMines) {
+        if (!old.mID.startsWith(QLatin1String("http://")) && !old.mID.startsWith(QLatin1String("https://"))) continue;
+        const bool same = std::any_of(cur.mMines.begin(), cur.mMines.end(),
+                                      [&](const TSingalInfoMine& x) { return x.mTitle == old.mTitle; });
+        if (!same) cur.mMines.push_back(old);
+    }
+    if (a.markers.size() == 0) cur.mDate = c->mCurrentMines.mDate;
     c->mCurrentMines = std::move(cur);
     if (held) FDisplay->mDispKLineInfo(c, krtDynaOver);
 }

@@ -155,7 +155,7 @@ void decodeStkPlankEntry(const uint8_t* p, StkPlankEntry& e)
 
 void decodeMulDayStat(const uint8_t* p, MulDayStatEntry& e)
 {
-    e.totalAmount = ld32(p);
+    e.totalAmount = unpackQty(ld32(p));
     copy6(p + 4, e.buyRatios);
     copy6(p + 10, e.sellRatios);
 }

@@ -226,9 +226,15 @@ struct StkPlankEntry {
 void decodeStkPlankEntry(const uint8_t* p, StkPlankEntry& e);
 constexpr size_t kStkPlankEntrySize = 97;
 
-// Order ratios of one earlier day (33033).
+// One statistic of the earlier days (33033). Entries 1, 2 and 3 are the
+// aggregates of the previous 4, 14 and 29 sessions (the amounts summed, the
+// ratios weighted by amount), so that today plus entry k spans the 5, 15 and
+// 30 days of the fund-flow panel's tabs. The total amount travels as a
+// packed quantity (30-bit mantissa, base-16 exponent, see unpackQty; at
+// most about 4.4 x 10^12, where it saturates) and is kept here unpacked, in
+// yuan.
 struct MulDayStatEntry {
-    uint32_t totalAmount = 0;
+    int64_t totalAmount = 0;
     std::array<uint8_t, 6> buyRatios{};
     std::array<uint8_t, 6> sellRatios{};
 };

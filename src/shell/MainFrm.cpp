@@ -548,7 +548,7 @@ void TMainFrm::mShowNextNotice()
     if (!FNotices.mTake(r)) return;
     auto* pop = new TPopNoticeForm(this, r);
     pop->FOnDetail = [this](const QString& url) {
-        if (const auto& show = TShellServices::Get().mShowWebDialog) show(this, QStringLiteral("系统消息"), url, QSize(900, 530));
+        if (const auto& show = TShellServices::Get().mShowReadingWindow) show(this, QStringLiteral("系统消息"), url);
     };
     pop->show();
 }

@@ -1,6 +1,7 @@
 #include "web/FunTrendsFrame.h"
 
 #include "model/Commodity.h"
+#include "model/ExcInfo.h"
 #include "net/DataService.h"
 #include "shell/frames/QxFonts.h"
 
@@ -29,10 +30,27 @@ TFunTrendsFrame::TFunTrendsFrame(QWidget* AOwner) : TQxBaseFrame(AOwner)
     p.setColor(QPalette::Window, Qt::black);
     setPalette(p);
     AskTimer.setInterval(kAskMs);
-    connect(&AskTimer, &QTimer::timeout, this, [this] {
-        if (mCommodity && mCommodity->IsInitial()) update();
-        else if (mCommodity && DataService()) DataService()->mAskCommDayStat(utStkFund, mCommodity->mstrFullCode(), 1);
-    });
+    connect(&AskTimer, &QTimer::timeout, this, &TFunTrendsFrame::mAskTimerTimer);
+}
+
+uint32_t TFunTrendsFrame::tradingDate() const
+{
+    const TExcInfo* e = mCommodity ? mCommodity->ExcInfo() : nullptr;
+    return e ? e->mcDate : 0;
+}
+
+void TFunTrendsFrame::mAskTimerTimer()
+{
+    if (!mCommodity || !DataService()) return;
+    if (mCommodity->IsInitial()) update();
+    else if (tradingDate() != FAskedDate) ask();
+    else DataService()->mAskCommDayStat(utStkFund, mCommodity->mstrFullCode(), 1);
+}
+
+void TFunTrendsFrame::mMarketInitalHandledNotify(const QList<int>& AExchangers)
+{
+    if (!mCommodity || !AExchangers.contains(mCommodity->miExc())) return;
+    if (tradingDate() != FAskedDate) ask();
 }
 
 QRect TFunTrendsFrame::mTabRect(int tab) const { return QRect(8 + tab * 56, 0, 52, kTabHeight); }
@@ -46,6 +64,7 @@ void TFunTrendsFrame::ask()
         recompute();
         return;
     }
+    FAskedDate = tradingDate();
     DataService()->mAskCommMulDayStat(mCommodity->mstrFullCode(), false);
     AskTimer.start();
 }

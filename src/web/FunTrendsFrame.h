@@ -1,8 +1,8 @@
 // The fund-flow panel of a security: turnover split by order size. Left
 // "资金进出统计": main-force inflow, outflow and net flow, four bars for
 // super-large, large, medium and small orders (万元); right "资金多空对比": a
-// pie of the buy and sell shares with its legend. Tabs add the 5/15/30-day
-// statistic to today's.
+// pie of the buy and sell shares with its legend. Tabs add statistic 1/2/3
+// (the 4, 14 and 29 sessions before today) to today's.
 #pragma once
 
 #include "shell/frames/QxBaseFrame.h"
@@ -23,7 +23,13 @@ public:
     void mAssignCommodity(TCommodity* Value) override;
     void SetCommodity(TCommodity* Value) { mAssignCommodity(Value); }
     void mDispFundInfo(TCommodity* ACommodity) override;
+    // An exchange was set up anew: a new trading day of the security's
+    // exchange asks the earlier days' statistics again.
+    void mMarketInitalHandledNotify(const QList<int>& AExchangers) override;
     void mStopData() override;
+    // A tick of AskTimer: today's statistic, or all of them again when the
+    // exchange's trading date moved on since they were asked.
+    void mAskTimerTimer();
     void mSelectTab(int ATab);       // 0 当日, 1 5日, 2 15日, 3 30日
     int mSelectLabel = 0;
     QTimer AskTimer;
@@ -48,7 +54,9 @@ private:
     void drawInOut();
     void drawStraddle();
     void ask();
+    uint32_t tradingDate() const;
 
     news::TFundFlow FFlow;
+    uint32_t FAskedDate = 0;   // the exchange's trading date when 33033 was asked
     QImage FInOut, FStraddle;
 };

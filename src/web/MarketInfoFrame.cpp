@@ -105,8 +105,9 @@ void TMarketInfoFrame::mChooseTab(int ATab, bool AForce)
         return;
     }
     // A hosting tab: its panel for the security.
-    if (!FPanels[size_t(meTab)] && FOnMakePanel) {
-        FPanels[size_t(meTab)] = FOnMakePanel(meTab, this);
+    if (!FPanels[size_t(meTab)]) {
+        const auto& make = FOnMakePanel ? FOnMakePanel : Services().mMakeInfoPanel;
+        if (make) FPanels[size_t(meTab)] = make(meTab, this);
         placePanels();
     }
     TQxBaseFrame* panel = FPanels[size_t(meTab)];
@@ -252,10 +253,7 @@ void TMarketInfoFrame::mNewsClick(int ARow)
         return;
     }
     // The one news window, made on first use.
-    if (!FNewsForm) {
-        FNewsForm = new TWebInfoForm(window(), QStringLiteral("新闻"));
-        FNewsForm->resize(900, 530);
-    }
+    if (!FNewsForm) FNewsForm = new TNewInfoForm(window(), QStringLiteral("新闻"));
     FNewsForm->setWindowFlag(Qt::WindowStaysOnTopHint, true);
     FNewsForm->mSetURL(link);
     FNewsForm->show();
@@ -297,6 +295,24 @@ void TMarketInfoFrame::mDispFundInfo(TCommodity* ACommodity)
     if (ACommodity != mCommodity) return;
     if (meTab == mitZJ && FPanels[mitZJ]) FPanels[mitZJ]->mDispFundInfo(ACommodity);
     if (meTab == mitPlate && FPanels[mitPlate]) FPanels[mitPlate]->mDispFundInfo(ACommodity);
+}
+
+// The plate list hears of the security's plates and of exchanges set up
+// anew; the fund-flow panel of exchanges set up anew (a new trading day).
+void TMarketInfoFrame::mDispStkPlank(TCommodity* comm)
+{
+    if (meTab == mitPlate && FPanels[mitPlate]) FPanels[mitPlate]->mDispStkPlank(comm);
+}
+
+void TMarketInfoFrame::mDispStkPlankList(TCommodity* StockComm)
+{
+    if (meTab == mitPlate && FPanels[mitPlate]) FPanels[mitPlate]->mDispStkPlankList(StockComm);
+}
+
+void TMarketInfoFrame::mMarketInitalHandledNotify(const QList<int>& AExchangers)
+{
+    for (const int tab : {mitPlate, mitZJ})
+        if (meTab == tab && FPanels[size_t(tab)]) FPanels[size_t(tab)]->mMarketInitalHandledNotify(AExchangers);
 }
 
 void TMarketInfoFrame::mUnSelect()

@@ -36,13 +36,17 @@ public:
     void SetCommodity(TCommodity* Value) { mAssignCommodity(Value); }
     void mChooseTab(int ATab, bool AForce = false);
     void mDispFundInfo(TCommodity* ACommodity) override;
+    void mDispStkPlank(TCommodity* comm) override;
+    void mDispStkPlankList(TCommodity* StockComm) override;
+    void mMarketInitalHandledNotify(const QList<int>& AExchangers) override;
     void mMouseWheel(int WheelDelta) override;
     void mUnSelect() override;
     // A row was clicked: its reading link in the news window.
     void mNewsClick(int ARow);
 
     // The panel of a hosting tab (2 plates, 5 paper trading, 6 fund flow);
-    // nullptr when the program has none (the tab then says so).
+    // nullptr when the program has none (the tab then says so). Without it
+    // the program's services make them (TShellServices::mMakeInfoPanel).
     std::function<TQxBaseFrame*(int ATab, QWidget* AParent)> FOnMakePanel;
     // Opens a reading link (the program's news window by default).
     std::function<void(const QString& url)> FOnRead;

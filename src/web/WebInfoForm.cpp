@@ -23,7 +23,8 @@ void mouseHook(bool on)
 }
 }  // namespace
 
-TWebInfoForm::TWebInfoForm(QWidget* AOwner, const QString& ACaption) : QDialog(AOwner, Qt::FramelessWindowHint | Qt::Dialog)
+TWebInfoForm::TWebInfoForm(QWidget* AOwner, const QString& ACaption)
+    : QDialog(AOwner, Qt::FramelessWindowHint | Qt::Dialog), FBorderColor(0xA6, 0xA6, 0xA6)
 {
     setWindowTitle(ACaption);
     auto* v = new QVBoxLayout(this);
@@ -37,13 +38,10 @@ TWebInfoForm::TWebInfoForm(QWidget* AOwner, const QString& ACaption) : QDialog(A
     h->setContentsMargins(8, 0, 2, 0);
     FCaption = new QLabel(ACaption, FCaptionBar);
     FCaption->setStyleSheet(QStringLiteral("color:#E0E0E0;"));
-    FClose = new QToolButton(FCaptionBar);
-    FClose->setText(QStringLiteral("✕"));
-    FClose->setToolTip(QStringLiteral("关闭"));
+    h->addWidget(FCaption, 1);
+    FClose = mCaptionButton(QStringLiteral("✕"), QStringLiteral("关闭"));
     FClose->setStyleSheet(QStringLiteral("QToolButton{color:#E0E0E0;border:none;padding:2px 8px;}"
                                          "QToolButton:hover{background:#C0392B;}"));
-    h->addWidget(FCaption, 1);
-    h->addWidget(FClose, 0, Qt::AlignRight);
     v->addWidget(FCaptionBar);
     FWeb = new TWebView(this);
     v->addWidget(FWeb, 1);
@@ -59,6 +57,19 @@ TWebInfoForm::TWebInfoForm(QWidget* AOwner, const QString& ACaption) : QDialog(A
 }
 
 TWebInfoForm::~TWebInfoForm() = default;
+
+QToolButton* TWebInfoForm::mCaptionButton(const QString& AText, const QString& ATip)
+{
+    auto* b = new QToolButton(FCaptionBar);
+    b->setText(AText);
+    b->setToolTip(ATip);
+    b->setStyleSheet(QStringLiteral("QToolButton{color:#E0E0E0;border:none;padding:2px 8px;}"
+                                    "QToolButton:hover{background:#4A4A4A;}"));
+    auto* h = static_cast<QHBoxLayout*>(FCaptionBar->layout());
+    // Before the close button once it is there.
+    h->insertWidget(FClose ? h->indexOf(FClose) : h->count(), b, 0, Qt::AlignRight);
+    return b;
+}
 
 void TWebInfoForm::mSetURL(const QString& strURL) { FWeb->mLoad(strURL); }
 
@@ -77,7 +88,7 @@ void TWebInfoForm::paintEvent(QPaintEvent* e)
 {
     QDialog::paintEvent(e);
     QPainter p(this);
-    p.setPen(QColor(0xA6, 0xA6, 0xA6));
+    p.setPen(FBorderColor);
     p.drawRect(rect().adjusted(0, 0, -1, -1));
 }
 
@@ -101,6 +112,28 @@ void TWebInfoForm::hideEvent(QHideEvent* e)
 {
     QDialog::hideEvent(e);
     mouseHook(true);
+}
+
+// ---------------------------------------------------------------------------
+
+TInfoBaseForm::TInfoBaseForm(QWidget* AOwner, const QString& ACaption) : TWebInfoForm(AOwner, ACaption)
+{
+    FBorderColor = QColor(0x43, 0x54, 0x5C);   // 0x5C5443 as BGR
+    FMax = mCaptionButton(QStringLiteral("□"), QStringLiteral("最大化"));
+    connect(FMax, &QToolButton::clicked, this, &TInfoBaseForm::mToggleMaximised);
+    mWeb()->mPage()->setBackgroundColor(Qt::black);
+    resize(kWidth, kHeight);
+}
+
+void TInfoBaseForm::mToggleMaximised() { isMaximized() ? showNormal() : showMaximized(); }
+
+void TInfoBaseForm::changeEvent(QEvent* e)
+{
+    TWebInfoForm::changeEvent(e);
+    if (e->type() != QEvent::WindowStateChange) return;
+    const bool max = isMaximized();
+    FMax->setText(max ? QStringLiteral("❐") : QStringLiteral("□"));
+    FMax->setToolTip(max ? QStringLiteral("还原") : QStringLiteral("最大化"));
 }
 
 // ---------------------------------------------------------------------------

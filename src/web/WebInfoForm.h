@@ -3,6 +3,7 @@
 // The main window's mouse hook is off while one is open.
 #pragma once
 
+#include <QColor>
 #include <QDialog>
 #include <QString>
 
@@ -29,11 +30,42 @@ protected:
     void showEvent(QShowEvent* e) override;
     void hideEvent(QHideEvent* e) override;
 
+    // The caption bar's buttons (the close button is the last).
+    QToolButton* mCaptionButton(const QString& AText, const QString& ATip);
+    QColor FBorderColor;
+
 private:
     QWidget* FCaptionBar = nullptr;
     QLabel* FCaption = nullptr;
     QToolButton* FClose = nullptr;
     TWebView* FWeb = nullptr;
+};
+
+// The reading windows of news items and notice details: 900 x 530, a
+// caption bar that drags the window, maximise/restore and close buttons, the
+// border in 0x5C5443 (BGR) and a black page. Downloads go to the user's
+// Downloads folder under a sanitised name (the browser runtime's rule).
+class TInfoBaseForm : public TWebInfoForm {
+    Q_OBJECT
+public:
+    TInfoBaseForm(QWidget* AOwner, const QString& ACaption);
+    static constexpr int kWidth = 900;
+    static constexpr int kHeight = 530;
+    QToolButton* mMaximiseButton() const { return FMax; }
+    void mToggleMaximised();
+
+protected:
+    void changeEvent(QEvent* e) override;
+
+private:
+    QToolButton* FMax = nullptr;
+};
+
+// The single news window of the information strip: the same design.
+class TNewInfoForm : public TInfoBaseForm {
+    Q_OBJECT
+public:
+    using TInfoBaseForm::TInfoBaseForm;
 };
 
 // "QQ登录": the third-party login page of the configured address; when a

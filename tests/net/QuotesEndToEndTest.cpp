@@ -313,7 +313,13 @@ TEST_F(QuotesEndToEnd, SnapshotsPlatesStatisticsMarkersAndNoticesMatchTheServer)
     t.ds.mAskCommMulDayStat(code, false);
     ASSERT_TRUE(waitFor([&] { return t.seen.fund > 0; }));
     ASSERT_NE(c->mGetDayStat(1), nullptr);
-    EXPECT_EQ(c->mGetDayStat(1)->mSellOrderRatios, mk.dayStat(s.gid, 1).mSellOrderRatios);
+    // Statistics 1-3 are the 4, 14 and 29 sessions before today, together.
+    for (int k = 1; k <= 3; ++k) {
+        ASSERT_NE(c->mGetDayStat(k), nullptr) << k;
+        const TSTKDayStat want = mk.periodStat(s.gid, k == 1 ? 4 : k == 2 ? 14 : 29);
+        EXPECT_EQ(c->mGetDayStat(k)->mSellOrderRatios, want.mSellOrderRatios) << k;
+        EXPECT_EQ(c->mGetDayStat(k)->mi64TotalAmt, wire::unpackQty(wire::packQty(want.mi64TotalAmt))) << k;
+    }
     EXPECT_EQ(c->mGetDayStat(0)->mSellOrderRatios, mk.dayStat(s.gid, 0).mSellOrderRatios);
 
     // Markers.

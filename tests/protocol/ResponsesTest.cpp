@@ -683,9 +683,20 @@ TEST(DayStats, RatiosCopiedFromTheirOffsets)
     MulDayStatAnswer m;
     ASSERT_TRUE(readCommMulDayStat(mul.m, m));
     ASSERT_EQ(m.days.size(), 3u);   // at most the first 3
-    EXPECT_EQ(m.days[2].totalAmount, 3000u);
+    EXPECT_EQ(m.days[2].totalAmount, 3000);
     EXPECT_EQ(m.days[2].buyRatios[0], 2);
     EXPECT_EQ(m.days[2].sellRatios[5], 52);
+
+    // The total amount is a packed quantity, read unpacked across 2^30.
+    const struct { int64_t amount; } amounts[] = {{(int64_t(1) << 30) - 1}, {int64_t(1) << 30}, {(int64_t(1) << 30) + 16},
+                                                  {int64_t(3) << 31}, {int64_t(3) << 40}};
+    for (const auto& c : amounts) {
+        QByteArray e(16, '\0');
+        put32(e, 0, packQty(c.amount));
+        Msg one(message(33033, e, makeExpand(utStkFund)));
+        ASSERT_TRUE(readCommMulDayStat(one.m, m));
+        EXPECT_EQ(m.days[0].totalAmount, c.amount);
+    }
 }
 
 // ---------------------------------------------------------------------------

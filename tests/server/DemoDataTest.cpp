@@ -148,3 +148,55 @@ TEST_F(DemoData, EveryIntradayPeriodFillsAScreenAndRunsInTimeOrder)
         }
     }
 }
+
+// The fund-flow statistics: every day's ratios are cumulative large to
+// small (no order size's share is negative), and the earlier-day entries of
+// 33033 are the 4, 14 and 29 sessions before today together, their amount
+// packed on the wire and unpacked by the terminal's reader, also beyond 2^30.
+TEST_F(DemoData, FundFlowStatisticsAreOrderedAndTheEarlierEntriesAggregateTheirSessions)
+{
+    auto ordered = [](const std::array<uint16_t, 3>& r) { return 1000 >= r[0] && r[0] >= r[1] && r[1] >= r[2]; };
+    // Every seventh security keeps the test short; the figures differ per
+    // security and day.
+    for (const demo::Security& s : market->securities())
+        for (int back = 0; back <= 30 && s.gid % 7 == 0; back += 3) {
+            const TSTKDayStat st = market->dayStat(s.gid, back);
+            ASSERT_TRUE(ordered(st.mBuyOrderRatios) && ordered(st.mSellOrderRatios)) << s.fullCode().toStdString() << " " << back;
+        }
+
+    demo::SortCache cache;
+    demo::Session session(*market, nullptr, &cache);
+    int beyond = 0;
+    for (const demo::Security& s : market->securities()) {
+        if ((s.type != ctSTOCK && !s.isIndex()) || s.gid % 7 != 0) continue;
+        RequestBuffer buf;
+        ASSERT_TRUE(buildMultiDayStatRequest(buf, 0, SplitCode{demo::exchangePrefix(s.exc), QByteArray(s.code)}));
+        QList<QByteArray> out;
+        session.handle(buf.head(), QByteArrayView(buf.body(), qsizetype(buf.head().m_nLen)), out);
+        ASSERT_EQ(out.size(), 1);
+        Message m;
+        ASSERT_TRUE(parseMessage(out[0], m));
+        MulDayStatAnswer a;
+        ASSERT_TRUE(readCommMulDayStat(m, a));
+        ASSERT_EQ(a.days.size(), 3u);
+        const int sessions[] = {4, 14, 29};
+        for (size_t k = 0; k < 3; ++k) {
+            int64_t sum = 0;
+            for (int back = 1; back <= sessions[k]; ++back) sum += market->dayStat(s.gid, back).mi64TotalAmt;
+            const MulDayStatEntry e = a.days[k];
+            // The packed form on both sides: exact below 2^30, within its
+            // rounding above, saturated beyond its range (only the largest
+            // indexes' 15 and 30 days).
+            EXPECT_EQ(e.totalAmount, unpackQty(packQty(sum))) << s.fullCode().toStdString();
+            if (sum < kPackedMax) {
+                EXPECT_NEAR(double(e.totalAmount), double(sum), double(sum) / double(1 << 26) + 0.5) << s.fullCode().toStdString();
+                if (sum > (int64_t(1) << 30)) ++beyond;
+            }
+            const TSTKDayStat want = market->periodStat(s.gid, sessions[k]);
+            EXPECT_EQ(want.mi64TotalAmt, sum);
+            EXPECT_EQ(uint16_t(e.buyRatios[2] | e.buyRatios[3] << 8), want.mBuyOrderRatios[1]);
+            EXPECT_TRUE(ordered(want.mBuyOrderRatios) && ordered(want.mSellOrderRatios));
+        }
+    }
+    EXPECT_GT(beyond, 0) << "some totals lie beyond 2^30";
+}

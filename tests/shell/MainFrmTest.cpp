@@ -13,6 +13,7 @@
 #include "shell/NavBar.h"
 #include "lists/pages/ZXListFrame.h"
 #include "shell/MainFrm.h"
+#include "shell/forms/NoticeForms.h"
 #include "shell/frames/PageFactory.h"
 #include "shell/nav/NavCommands.h"
 #include "shell/pages/Pages.h"
@@ -30,6 +31,10 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QElapsedTimer>
+#include <QPointer>
+#include <QPushButton>
+#include <QUrl>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QTest>
@@ -820,3 +825,68 @@ TEST_F(MainFrmTest, TheShippedPagesFillFromTheServerAndOpenEachOther)
 }
 
 }  // namespace
+
+// A notice queued at the server (control command) reaches the terminal by
+// 34001, pops up at the bottom right of the main window in plain text, and
+// "详情..." opens its link in the reading window "系统消息".
+TEST_F(MainFrmTest, AQueuedNoticePopsUpBottomRightAndItsDetailOpens)
+{
+    ASSERT_TRUE(startGuestActive());
+    QStringList reading;
+    TShellServices s = TShellServices::Get();
+    s.mShowReadingWindow = [&reading](QWidget*, const QString& caption, const QString& url) { reading << caption << url; };
+    TShellServicesScope scope(s);
+    const QString title = QStringLiteral("系统维护");
+    const QString content = QStringLiteral("今晚 <b>22:00</b> 维护");
+    const QString link = QStringLiteral("http://127.0.0.1:9/notice?id=7&x=1");
+    ASSERT_TRUE(server->faults().apply(QStringLiteral("notice ") + title + u'|' + content + u'|' + link, *server).startsWith(QStringLiteral("ok")));
+
+    // Notices come one per answer; those before ours are closed as they
+    // pop up, and the window is made active again (as the user would).
+    QPointer<TPopNoticeForm> pop;
+    QElapsedTimer t;
+    t.start();
+    qint64 lastAsk = -1000;
+    ASSERT_TRUE(waitFor([&] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            auto* p = qobject_cast<TPopNoticeForm*>(w);
+            if (!p || !p->isVisible()) continue;
+            if (p->mTitle() == title) pop = p;
+            else p->close();
+        }
+        if (pop) return true;
+        if (!frm->isActiveWindow()) {
+            frm->activateWindow();
+            QApplication::setActiveWindow(frm.get());
+        } else if (frm->mNoticeList().mCount() > 0) {
+            frm->mShowNextNotice();   // what the notice timer's tick does
+        }
+        if (t.elapsed() - lastAsk > 300) {
+            lastAsk = t.elapsed();
+            ds->mAskNotice();
+        }
+        return false;
+    }, 20000));
+    EXPECT_EQ(pop->windowTitle(), QStringLiteral("系统消息"));
+    EXPECT_EQ(pop->mContent(), content);   // the markup stays text
+    EXPECT_EQ(pop->frameGeometry().bottomRight(), frm->mapToGlobal(frm->rect().bottomRight()));
+
+    QPushButton* more = nullptr;
+    for (QPushButton* b : pop->findChildren<QPushButton*>())
+        if (b->text() == QStringLiteral("详情...")) more = b;
+    ASSERT_NE(more, nullptr);
+    QTest::mouseClick(more, Qt::LeftButton);
+    ASSERT_EQ(reading.size(), 2);
+    EXPECT_EQ(reading[0], QStringLiteral("系统消息"));
+    EXPECT_EQ(QUrl(reading[1]), QUrl(link));
+    EXPECT_TRUE(waitFor([&] { return !pop; }, 5000));   // closed and freed
+}
+
+// The data service reports empty short-notice answers too: nothing happens.
+TEST_F(MainFrmTest, AnEmptyShortNoticeAnswerChangesNothing)
+{
+    makeTerminal();
+    ASSERT_TRUE(ds->mShortNoticeArys().isEmpty());
+    frm->mDispShortNotice();
+    SUCCEED();
+}

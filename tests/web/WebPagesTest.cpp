@@ -9,14 +9,19 @@
 #include "web/BaseWebFrame.h"
 #include "web/FunTrendsFrame.h"
 #include "web/MarketInfoFrame.h"
+#include "web/MinesAsk.h"
+#include "web/WebInfoForm.h"
 #include "web/StockBarFrame.h"
 #include "web/DemoWeb.h"
+#include "demo/DemoServer.h"
+#include "model/ExcInfo.h"
 #include "web/WebRuntime.h"
 #include "web/logic/WebRules.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QSignalSpy>
+#include <QToolButton>
 #include <QTest>
 #include <QUrlQuery>
 #include <QWebEngineView>
@@ -425,6 +430,183 @@ TEST_F(WebPagesTest, FundFlowDrawsBarsBySignAndThePie)
     f.mDispFundInfo(c);
     EXPECT_EQ(f.mFlow().mainIn, 0);
     EXPECT_EQ(f.mStraddleBitmap().pixelColor(230 + 20 + 65, 10 + 65), QColor(Qt::black));
+}
+
+TEST_F(WebPagesTest, WithTheFeedsDelayedASecuritySwitchedMidFetchNeverShowsTheOldAnswer)
+{
+    const QList<TCommodity*>* list = term->ds.mRegistry().mGetCommList(0);
+    ASSERT_NE(list, nullptr);
+    TCommodity *first = nullptr, *second = nullptr;
+    for (TCommodity* c : *list) {
+        const demo::Security* s = server->server->market().find(c->mwExcPre(), c->mstrCode().toLatin1());
+        if (c->meCommType() != ctSTOCK || !s || s->gid % 11 == 4) continue;
+        (first ? second : first) = c;
+        if (second) break;
+    }
+    ASSERT_TRUE(first && second);
+    demo::Faults& faults = server->server->faults();
+    site->useFaults(&faults);
+    ASSERT_EQ(faults.apply(QStringLiteral("feed-delay 700"), *server->server), QStringLiteral("ok"));
+    auto* strip = TQxBaseFrame::mMake<TMarketInfoFrame>();
+    strip->resize(1200, 210);
+    QSignalSpy fetched(strip, &TMarketInfoFrame::fetched);
+
+    // The first security's request is held by the server when the user
+    // moves on to the second.
+    const int before = site->feedRequests();
+    strip->mAssignCommodity(first);
+    ASSERT_TRUE(waitFor([&] { return site->feedRequests() > before; }, 10000));
+    strip->mAssignCommodity(second);
+    ASSERT_TRUE(waitFor([&] {
+        for (const QList<QVariant>& f : fetched)
+            if (f.at(1).toBool()) return true;
+        return false;
+    }, 10000));
+    // The first answer ended unshown; the rows are the second security's.
+    ASSERT_GE(fetched.size(), 2);
+    EXPECT_FALSE(fetched.first().at(1).toBool());
+    ASSERT_GT(strip->mRowCount(), 0);
+    for (const news::TNewsTitle& t : strip->mNewsTitles[news::mitInfo]) EXPECT_TRUE(t.strTitle.startsWith(second->mstrName()));
+    EXPECT_EQ(faults.apply(QStringLiteral("feed-delay 0"), *server->server), QStringLiteral("ok"));
+    site->useFaults(nullptr);
+    TQxBaseFrame::mFree(strip);
+}
+
+// The hosting tabs take their panels from the program's services; the
+// plate tab has none yet and says so.
+TEST_F(WebPagesTest, HostingTabsTakeThePanelsOfTheServicesAndThePlateTabShowsItsHint)
+{
+    TShellServices s = TShellServices::Get();
+    QList<int> asked;
+    s.mMakeInfoPanel = [&asked](int tab, QWidget* parent) -> TQxBaseFrame* {
+        asked << tab;
+        return tab == news::mitZJ ? TQxBaseFrame::mMake<TFunTrendsFrame>(parent) : nullptr;
+    };
+    TShellServicesScope scope(s);
+    TCommodity* c = term->ds.mRegistry().mGetCommList(0)->value(3);
+    auto* strip = TQxBaseFrame::mMake<TMarketInfoFrame>();
+    strip->resize(1200, 210);
+    strip->show();
+    strip->mAssignCommodity(c);
+    strip->mChooseTab(news::mitZJ);
+    auto* fund = qobject_cast<TFunTrendsFrame*>(strip->mPanel(news::mitZJ));
+    ASSERT_NE(fund, nullptr);
+    EXPECT_TRUE(fund->isVisible());
+    EXPECT_EQ(fund->mCommodity, c);
+    EXPECT_TRUE(fund->AskTimer.isActive());
+    strip->mChooseTab(news::mitPlate);
+    EXPECT_EQ(strip->mPanel(news::mitPlate), nullptr);
+    EXPECT_EQ(strip->mCentreText(), QStringLiteral("暂时没有相关内容"));
+    EXPECT_FALSE(fund->isVisible());
+    EXPECT_FALSE(fund->AskTimer.isActive());   // another tab stops its timer
+    // Made once per tab.
+    strip->mChooseTab(news::mitZJ);
+    strip->mChooseTab(news::mitPlate);
+    EXPECT_EQ(asked, (QList<int>{news::mitZJ, news::mitPlate, news::mitPlate}));
+    TQxBaseFrame::mFree(strip);
+}
+
+// A new trading day of the security's exchange asks the earlier days'
+// statistics again (the timer's tick and a re-initialised exchange);
+// otherwise the tick asks today's only.
+TEST_F(WebPagesTest, TheFundFlowPanelAsksTheEarlierDaysAgainWhenTheTradingDateMoves)
+{
+    TCommodity* c = nullptr;
+    for (TCommodity* x : *term->ds.mRegistry().mGetCommList(0))
+        if (x->meCommType() == ctSTOCK) {
+            c = x;
+            break;
+        }
+    ASSERT_NE(c, nullptr);
+    TExcInfo* exc = c->ExcInfo();
+    ASSERT_NE(exc, nullptr);
+    term->ds.mAskDynaInfo(utStkFund, QStringList{c->mstrFullCode()}, false);
+    const TSTKDayStat marker{1, {1, 1, 1}, {1, 1, 1}};
+    TFunTrendsFrame f;
+    f.resize(1000, 190);
+    c->mSetDayStat(1, marker);
+    f.mAssignCommodity(c);
+    ASSERT_TRUE(waitFor([&] { return c->DayStat(1) && c->DayStat(1)->mi64TotalAmt != 1; }, 10000));
+
+    // Same day: today's statistic only.
+    c->mSetDayStat(1, marker);
+    c->mSetDayStat(0, marker);
+    f.mAskTimerTimer();
+    ASSERT_TRUE(waitFor([&] { return c->DayStat(0) && c->DayStat(0)->mi64TotalAmt != 1; }, 10000));
+    EXPECT_EQ(c->DayStat(1)->mi64TotalAmt, 1);
+
+    // The exchange moved on: everything again, by the tick and by the
+    // exchange's re-initialisation.
+    const uint32_t day = exc->mcDate;
+    exc->mcDate = day + 1;
+    f.mAskTimerTimer();
+    ASSERT_TRUE(waitFor([&] { return c->DayStat(1)->mi64TotalAmt != 1; }, 10000));
+    c->mSetDayStat(1, marker);
+    exc->mcDate = day;
+    f.mMarketInitalHandledNotify({c->miExc()});
+    ASSERT_TRUE(waitFor([&] { return c->DayStat(1)->mi64TotalAmt != 1; }, 10000));
+    f.mStopData();
+}
+
+TEST_F(WebPagesTest, TheReadingWindowIsFramelessOfItsSizeAndColourAndMaximises)
+{
+    QWidget owner;
+    TNewInfoForm form(&owner, QStringLiteral("新闻"));
+    EXPECT_EQ(form.size(), QSize(900, 530));
+    EXPECT_TRUE(form.windowFlags() & Qt::FramelessWindowHint);
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    const QImage shot = form.grab().toImage();
+    EXPECT_EQ(shot.pixelColor(0, shot.height() / 2), QColor(0x43, 0x54, 0x5C));
+    form.mMaximiseButton()->click();
+    ASSERT_TRUE(waitFor([&] { return form.isMaximized(); }, 5000));
+    form.mMaximiseButton()->click();
+    ASSERT_TRUE(waitFor([&] { return !form.isMaximized(); }, 5000));
+    EXPECT_EQ(form.size(), QSize(900, 530));
+}
+
+// Today's mines of the information service: the same items as the quote
+// server's markers, merged once into the securities' current markers.
+TEST_F(WebPagesTest, TodaysMinesAreFetchedAndMergedWithTheServersMarkersOnce)
+{
+    const demo::Market& m = server->server->market();
+    TCommodity* c = nullptr;
+    std::vector<TMINE_RECORD> markers;
+    for (TCommodity* x : *term->ds.mRegistry().mGetCommList(0)) {
+        const demo::Security* s = m.find(x->mwExcPre(), x->mstrCode().toLatin1());
+        if (!s || x->meCommType() != ctSTOCK) continue;
+        markers = m.markers(s->gid, true);
+        if (markers.size() >= 2 && markers[0].m_title != markers[1].m_title) {
+            c = x;
+            break;
+        }
+    }
+    ASSERT_NE(c, nullptr);
+    // The quote server's marker of the first item is held already.
+    c->mCurrentMines = TInfoMines{};
+    c->mCurrentMines.mMines.push_back(TSingalInfoMine{markers[0].m_type, markers[0].m_id, markers[0].m_title});
+
+    TMinesAsk ask(term->ds);
+    QSignalSpy done(&ask, &TMinesAsk::finished);
+    QList<TCommodity*> added;
+    ask.FOnAdded = [&](TCommodity* x) { added << x; };
+    ask.mStart();
+    ASSERT_TRUE(waitFor([&] { return !done.isEmpty(); }, 20000));
+    EXPECT_GT(done.first().at(0).toInt(), 0);
+    EXPECT_TRUE(added.contains(c));
+    ASSERT_EQ(c->mCurrentMines.mMines.size(), markers.size());
+    for (size_t i = 1; i < markers.size(); ++i) {
+        const TSingalInfoMine& x = c->mCurrentMines.mMines[i];
+        EXPECT_EQ(x.mTitle, markers[i].m_title);
+        EXPECT_EQ(x.mType, uint8_t(mtSimple));
+        EXPECT_TRUE(x.mID.endsWith(QStringLiteral("\\details\\") + markers[i].m_id + QStringLiteral(".xml")));
+        EXPECT_TRUE(x.mID.startsWith(site->base() + QStringLiteral("/PopNewsForClient.html?url=HDRoot\\xxdlNews\\Current\\")));
+    }
+    // Again: nothing new.
+    ask.mStart();
+    ASSERT_TRUE(waitFor([&] { return done.size() == 2; }, 20000));
+    EXPECT_EQ(done.last().at(0).toInt(), 0);
+    EXPECT_EQ(c->mCurrentMines.mMines.size(), markers.size());
 }
 
 }  // namespace

@@ -61,11 +61,24 @@ TPopNoticeForm::TPopNoticeForm(QWidget* AMainWindow, const TNoticeRec& ANotice)
     h->addWidget(more);
     v->addLayout(h);
     connect(more, &QPushButton::clicked, this, &TPopNoticeForm::mOpenDetail);
-    // Bottom-right corner on the main window's client area.
-    if (AMainWindow) {
-        const QPoint br = AMainWindow->mapToGlobal(AMainWindow->rect().bottomRight());
-        move(br.x() - width() + 1, br.y() - height() + 1);
-    }
+    placeAtCorner();
+}
+
+void TPopNoticeForm::placeAtCorner()
+{
+    // The window's outer bottom-right corner on the main window's client
+    // area's (its frame is known once it is shown).
+    QWidget* main = parentWidget();
+    if (!main) return;
+    const QPoint br = main->mapToGlobal(main->rect().bottomRight());
+    const QRect frame = frameGeometry();
+    move(br.x() - frame.width() + 1, br.y() - frame.height() + 1);
+}
+
+void TPopNoticeForm::showEvent(QShowEvent* e)
+{
+    QDialog::showEvent(e);
+    placeAtCorner();
 }
 
 QString TPopNoticeForm::mTitle() const { return lblTitle->text(); }

@@ -51,8 +51,10 @@ public:
 
 protected:
     bool eventFilter(QObject* o, QEvent* e) override;
+    void showEvent(QShowEvent* e) override;
 
 private:
+    void placeAtCorner();
     TNoticeRec FNotice;
     QLabel* lblTitle = nullptr;
     QLabel* lblContent = nullptr;

@@ -46,8 +46,14 @@ struct TShellServices {
     std::function<bool(TQxBaseFrame* APage, const TGotoRequest& ARequest, TCommodity* AComm)> mPageSetup;
     // A modal web dialog showing an address (size: invalid for the default).
     std::function<void(QWidget* AOwner, const QString& ACaption, const QString& AUrl, QSize ASize)> mShowWebDialog;
+    // A modal reading window (news items, notice details) showing an address.
+    std::function<void(QWidget* AOwner, const QString& ACaption, const QString& AUrl)> mShowReadingWindow;
     // The third-party login page: true with the account it gave.
     std::function<bool(QWidget* AOwner, QString& AUser, QString& ACredential)> mThirdPartyLogin;
+    // The panel of a hosting tab of the information strip (plates, paper
+    // trading, fund flow, by the strip's tab number), made hidden inside
+    // AParent; nullptr when the program has none for that tab.
+    std::function<TQxBaseFrame*(int ATab, QWidget* AParent)> mMakeInfoPanel;
 
     // The installed set (an empty one when none is installed).
     static const TShellServices& Get();

@@ -13,6 +13,7 @@
 #include "web/BaseWebFrame.h"
 #include "web/FunTrendsFrame.h"
 #include "web/MarketInfoFrame.h"
+#include "web/MinesAsk.h"
 #include "web/WebInfoForm.h"
 #include "watchlists/forms/EditZXForm.h"
 #include "watchlists/forms/ImportZXForm.h"
@@ -86,18 +87,85 @@ void ShowMockTrade(TMainFrm& AMainFrm, TCommodity* AComm)
     panel->Init(AComm);
 }
 
-// The information strip in its place under the intraday chart.
-void attachMarketInfo(TZSInfoStrip& AStrip)
+// The information strip inside its place on a page (the intraday and
+// K-line pages' strip, the watch-list page's bottom area).
+TMarketInfoFrame* attachMarketInfo(QWidget* APlace)
 {
-    auto* info = TQxBaseFrame::mMake<TMarketInfoFrame>(AStrip.pnlContent);
-    auto* lay = new QVBoxLayout(AStrip.pnlContent);
+    auto* info = TQxBaseFrame::mMake<TMarketInfoFrame>(APlace);
+    auto* lay = new QVBoxLayout(APlace);
     lay->setContentsMargins(0, 0, 0, 0);
     lay->addWidget(info);
-    AStrip.mMarketInfoFrame = info;
-    info->FOnMakePanel = [](int tab, QWidget* parent) -> TQxBaseFrame* {
-        if (tab == news::mitZJ) return TQxBaseFrame::mMake<TFunTrendsFrame>(parent);
-        return nullptr;
-    };
+    return info;
+}
+
+void attachMarketInfo(TZSInfoStrip& AStrip) { AStrip.mMarketInfoFrame = attachMarketInfo(AStrip.pnlContent); }
+
+// The paper-trading panel as a panel of the information strip: shown for
+// the strip's security, stopped when another tab is chosen.
+class TEMUTradePanel : public TQxBaseFrame {
+public:
+    TEMUTradePanel(TMainFrm& AMainFrm, QWidget* AOwner) : TQxBaseFrame(AOwner)
+    {
+        TMainFrm* frm = &AMainFrm;
+        FPanel = new TEMUTradeFrame(frm->mMockTrade(), &frm->mDataService(), this);
+        FPanel->mOnLoginLink = [frm](bool reg) { reg ? frm->mLogout(true) : frm->mShowLogin(); };
+        auto* lay = new QVBoxLayout(this);
+        lay->setContentsMargins(0, 0, 0, 0);
+        lay->addWidget(FPanel);
+    }
+    void mAssignCommodity(TCommodity* Value) override
+    {
+        TQxBaseFrame::mAssignCommodity(Value);
+        FPanel->Init(Value);
+    }
+    void mStopData() override { FPanel->mStopData(); }
+    TEMUTradeFrame* mPanel() const { return FPanel; }
+
+private:
+    TEMUTradeFrame* FPanel;
+};
+
+// The watch-list page with the information strip in its bottom area: the
+// strip follows the selected row.
+class TZXInfoListFrame : public TZXListFrame {
+public:
+    explicit TZXInfoListFrame(QWidget* AOwner) : TZXListFrame(AOwner) { FInfo = attachMarketInfo(mMarketInfoFrame); }
+    void mAssignCommodity(TCommodity* Value) override
+    {
+        TZXListFrame::mAssignCommodity(Value);
+        if (FInfo->mCommodity != Value) FInfo->mAssignCommodity(Value);
+    }
+    void mDispFundInfo(TCommodity* ACommodity) override
+    {
+        TZXListFrame::mDispFundInfo(ACommodity);
+        FInfo->mDispFundInfo(ACommodity);
+    }
+    void mDispStkPlank(TCommodity* comm) override { FInfo->mDispStkPlank(comm); }
+    void mDispStkPlankList(TCommodity* StockComm) override { FInfo->mDispStkPlankList(StockComm); }
+    void mMarketInitalHandledNotify(const QList<int>& AExchangers) override
+    {
+        TZXListFrame::mMarketInitalHandledNotify(AExchangers);
+        FInfo->mMarketInitalHandledNotify(AExchangers);
+    }
+    void mStopData() override
+    {
+        TZXListFrame::mStopData();
+        FInfo->mUnSelect();
+    }
+
+private:
+    TMarketInfoFrame* FInfo;
+};
+
+// The panels of the strip's hosting tabs. The plate list (tab 2) joins
+// here when it exists; until then the tab shows its empty hint.
+TQxBaseFrame* makeInfoPanel(TMainFrm& AMainFrm, int ATab, QWidget* AParent)
+{
+    switch (ATab) {
+    case news::mitZJ: return TQxBaseFrame::mMake<TFunTrendsFrame>(AParent);
+    case news::mitMNCG: return TQxBaseFrame::mMake<TEMUTradePanel>(AMainFrm, AParent);
+    default: return nullptr;
+    }
 }
 
 }  // namespace
@@ -115,8 +183,12 @@ void RegisterPages()
         attachMarketInfo(*f->InfoStrip());
         return f;
     });
-    pagefactory::RegisterPage(ctKLine, [](QWidget* o) { return TQxBaseFrame::mMake<TASFrame>(o); });
-    pagefactory::RegisterPage(ctZXG, [](QWidget* o) { return TQxBaseFrame::mMake<TZXListFrame>(o); });
+    pagefactory::RegisterPage(ctKLine, [](QWidget* o) {
+        TASFrame* f = TQxBaseFrame::mMake<TASFrame>(o);
+        attachMarketInfo(*f->InfoStrip());
+        return f;
+    });
+    pagefactory::RegisterPage(ctZXG, [](QWidget* o) { return TQxBaseFrame::mMake<TZXInfoListFrame>(o); });
     pagefactory::RegisterPage(ctCJMX, [](QWidget* o) { return TQxBaseFrame::mMake<TCJMXFrame>(o); });
     pagefactory::RegisterPage(ctHomePage, [](QWidget* o) { return TQxBaseFrame::mMake<THomePageFrame>(o); });
     pagefactory::RegisterPage(ctUserCenter, [](QWidget* o) { return TQxBaseFrame::mMake<TUserCenterFrame>(o); });
@@ -145,6 +217,11 @@ TShellServices ComposeServices(TMainFrm& AMainFrm, TZBInterface* AIndEngine)
         form.mSetURL(url);
         form.exec();
     };
+    s.mShowReadingWindow = [](QWidget* owner, const QString& caption, const QString& url) {
+        TInfoBaseForm form(owner, caption);
+        form.mSetURL(url);
+        form.exec();
+    };
     s.mThirdPartyLogin = [frm](QWidget* owner, QString& user, QString& credential) {
         const QString url = frm->mDataService().mWebAddresses().FQQLogURL;
         if (url.isEmpty()) return false;
@@ -155,6 +232,16 @@ TShellServices ComposeServices(TMainFrm& AMainFrm, TZBInterface* AIndEngine)
         return true;
     };
     frm->mOnShowMockTrade = [frm](TCommodity* comm) { ShowMockTrade(*frm, comm); };
+    // Today's information mines, once after the first start-up completes.
+    QObject::connect(frm, &TMainFrm::afterInitDone, frm, [frm] {
+        if (frm->findChild<TMinesAsk*>()) return;
+        auto* mines = new TMinesAsk(frm->mDataService(), frm);
+        mines->FOnAdded = [frm](TCommodity* c) {
+            if (frm->mCurrChild && frm->mCurrChild->mCommodity == c) frm->mCurrChild->mDispKLineInfo(c, krtDynaOver);
+        };
+        mines->mStart();
+    });
+    s.mMakeInfoPanel = [frm](int tab, QWidget* parent) { return makeInfoPanel(*frm, tab, parent); };
     s.mPageSetup = [frm](TQxBaseFrame* page, const TGotoRequest& r, TCommodity*) {
         if (auto* web = qobject_cast<TBaseWebFrame*>(page)) {
             web->miSetIndex = r.miSetIdx;

@@ -160,6 +160,14 @@ QList<TMineLine> ParseMines(const QByteArray& text, const QString& market, const
     return out;
 }
 
+bool MergeMine(TInfoMines& into, const TMineLine& line)
+{
+    for (const TSingalInfoMine& m : into.mMines)
+        if (m.mID == line.id || m.mTitle == line.title) return false;
+    into.mMines.push_back(TSingalInfoMine{uint8_t(mtSimple), line.id, line.title});
+    return true;
+}
+
 TFundFlow FundFlow(const TSTKDayStat* today, const TSTKDayStat* period)
 {
     TFundFlow f;

@@ -76,6 +76,11 @@ struct TMineLine {
     QString title;
 };
 QList<TMineLine> ParseMines(const QByteArray& text, const QString& market, const QString& day, const QString& webRoot);
+// Appends a mine of the information service to a security's current
+// markers (kind mtSimple) unless one with the same reading address or the
+// same title is there already (the quote server's marker of the same item);
+// true when appended.
+bool MergeMine(TInfoMines& into, const TMineLine& line);
 
 // Fund flow of a security: today's statistic plus, for the 5/15/30-day
 // tabs, statistic 1/2/3 (a missing one adds nothing). Amounts in 万元.

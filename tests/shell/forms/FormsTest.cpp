@@ -7,6 +7,7 @@
 #include "shell/forms/CommSelForm.h"
 #include "shell/forms/IndexBar.h"
 #include "shell/forms/MarkForm.h"
+#include "shell/forms/NoticeForms.h"
 #include "shell/forms/PMDPanel.h"
 
 #include <QDir>
@@ -504,4 +505,71 @@ TEST(IndexBar, GroupsShareTheBarAndPlaceTheirValues)
     bar.setTrailingWidget(trailing);
     EXPECT_EQ(bar.mGroupRect(2), QRect(400, 0, 200, 26));
     EXPECT_EQ(trailing->geometry(), QRect(600, 0, 300, 26));
+}
+
+// --- notices ------------------------------------------------------------------------
+
+// The waiting notices: first in first out, a notice already waiting is not
+// queued twice, and the queue keeps the newest kMax.
+TEST(NoticeQueue, FirstInFirstOutWithoutDuplicatesAndCapped)
+{
+    TNoticeQueue q;
+    auto rec = [](int i) { return TNoticeRec{QStringLiteral("t%1").arg(i), QStringLiteral("c"), QString(), QString()}; };
+    EXPECT_TRUE(q.mPush(rec(1)));
+    EXPECT_TRUE(q.mPush(rec(2)));
+    EXPECT_FALSE(q.mPush(rec(1)));
+    TNoticeRec r;
+    ASSERT_TRUE(q.mTake(r));
+    EXPECT_EQ(r.strTitle, QStringLiteral("t1"));
+    ASSERT_TRUE(q.mTake(r));
+    EXPECT_EQ(r.strTitle, QStringLiteral("t2"));
+    EXPECT_FALSE(q.mTake(r));
+    for (int i = 0; i < TNoticeQueue::kMax + 7; ++i) q.mPush(rec(i));
+    EXPECT_EQ(q.mCount(), TNoticeQueue::kMax);
+    ASSERT_TRUE(q.mTake(r));
+    EXPECT_EQ(r.strTitle, QStringLiteral("t7"));
+}
+
+// The server's text is shown as text; the detail opens web addresses only.
+TEST(PopNoticeForm, ShowsPlainTextAndOpensOnlyWebLinks)
+{
+    const struct {
+        const char* url;
+        bool opens;
+    } cases[] = {{"http://127.0.0.1/n?id=1&a=b", true}, {"https://example.com/x", true}, {"file:///etc/passwd", false},
+                 {"javascript:alert(1)", false}, {"local:page.htm", false}, {"", false}, {"http://", false}};
+    for (const auto& c : cases) {
+        QWidget main;
+        main.resize(800, 600);
+        auto* pop = new TPopNoticeForm(&main, TNoticeRec{QStringLiteral("<i>t</i>"), QStringLiteral("<img src=x>内容"),
+                                                         QString::fromLatin1(c.url), QString()});
+        QString opened;
+        pop->FOnDetail = [&opened](const QString& url) { opened = url; };
+        EXPECT_EQ(pop->mTitle(), QStringLiteral("<i>t</i>"));
+        EXPECT_EQ(pop->mContent(), QStringLiteral("<img src=x>内容"));
+        for (QLabel* l : pop->findChildren<QLabel*>()) EXPECT_EQ(l->textFormat(), Qt::PlainText);
+        pop->mOpenDetail();
+        EXPECT_EQ(!opened.isEmpty(), c.opens) << c.url;
+    }
+}
+
+// An empty movement list (the data service reports empty answers too)
+// changes nothing; rows follow the list.
+TEST(ShortWizard, AnEmptyListChangesNothingAndRowsFollowTheList)
+{
+    TShortWizForm wiz(nullptr);
+    wiz.mUpdateDate({});
+    EXPECT_EQ(wiz.mRowCount(), 0);
+    TShortNotice n;
+    n.mstrName = QStringLiteral("浦发银行");
+    n.m_time = 931;
+    n.mType = 0;
+    n.mcData = 57;
+    wiz.mUpdateDate({n, n});
+    ASSERT_EQ(wiz.mRowCount(), 2);
+    EXPECT_EQ(wiz.mRowTexts(0), (QStringList{"09:31", "浦发银行", "火箭发射", "5.7%"}));
+    TShortWizLabels labels;
+    labels.mShow(n);
+    EXPECT_EQ(labels.mWizardText(), QStringLiteral("浦发银行 火箭发射"));
+    EXPECT_EQ(labels.mDataText(), QStringLiteral("5.7%"));
 }

@@ -3,11 +3,13 @@
 #include "model/KLinePeriod.h"
 #include "charts/kline/view/KLineGraphicsFrame.h"
 #include "charts/kline/KLineRequestPlan.h"
+#include "charts/trend/view/ZSFrame.h"
 #include "panels/info/StockInfoFrame.h"
 #include "model/Commodity.h"
 #include "net/DataService.h"
 
 #include <QResizeEvent>
+#include <QVBoxLayout>
 
 TASFrame::TASFrame(QWidget* AOwner) : TCommFrame(AOwner) { meType = ctKLine; }
 
@@ -21,8 +23,20 @@ void TASFrame::mInitDefaults()
     mStockInfoFrame = TStockInfoFrame::mCreateIn(this, PanelPlace());
     mKLineFrame = TQxBaseFrame::mMake<TKLineGraphicsFrame>(FClient ? FClient : this, fsNormal);
     if (FClient) {
-        FClient->installEventFilter(this);
-        mKLineFrame->setGeometry(FClient->rect());
+        // The chart above the information strip, which opens and closes as
+        // on the intraday page (the same stored height).
+        auto* lay = new QVBoxLayout(FClient);
+        lay->setContentsMargins(0, 0, 0, 0);
+        lay->setSpacing(1);
+        lay->addWidget(mKLineFrame, 1);
+        mInfoStrip = new TZSInfoStrip(FClient);
+        lay->addWidget(mInfoStrip);
+        TDataService* ds = DataService();
+        const int newsHeight = ds ? ds->mDocs().mReadNewsHeight().miHeight : -1;
+        mInfoStrip->SetExpanded(newsHeight < 0 || newsHeight == TZSInfoStrip::kExpandedHeight);
+        connect(mInfoStrip, &TZSInfoStrip::toggled, this, [this] {
+            if (TDataService* d = DataService()) d->mDocs().mWriteNewsHeight({mInfoStrip->height()});
+        });
     }
     mKLineFrame->FChangeKLineTypeEvent = [this](int type) { mChangeKLineType(type); };
     mKLineFrame->FChangeTrendDaysEvent = [this](int days) {
@@ -80,11 +94,7 @@ void TASFrame::OnHide()
     if (mKLineFrame) mKLineFrame->OnHide();
 }
 
-void TASFrame::DoResize()
-{
-    TCommFrame::DoResize();
-    if (mKLineFrame && FClient) mKLineFrame->setGeometry(FClient->rect());
-}
+void TASFrame::DoResize() { TCommFrame::DoResize(); }
 
 void TASFrame::mSetComm(TCommodity* comm, int iSetIndex, uint16_t wPos, uint16_t wTotal, TFieldID eSortField,
                         TSortType eSortType, int iPeriod)
@@ -97,6 +107,30 @@ void TASFrame::mAssignCommodity(TCommodity* Value)
 {
     TCommFrame::mAssignCommodity(Value);
     if (mKLineFrame) mKLineFrame->mAssignCommodity(Value);
+    if (TQxBaseFrame* info = mInfoFrame()) info->mAssignCommodity(Value);
+}
+
+TQxBaseFrame* TASFrame::mInfoFrame() const { return mInfoStrip ? mInfoStrip->mMarketInfoFrame : nullptr; }
+
+void TASFrame::mDispFundInfo(TCommodity* ACommodity)
+{
+    if (TQxBaseFrame* info = mInfoFrame()) info->mDispFundInfo(ACommodity);
+}
+
+void TASFrame::mDispStkPlank(TCommodity* comm)
+{
+    if (TQxBaseFrame* info = mInfoFrame()) info->mDispStkPlank(comm);
+}
+
+void TASFrame::mDispStkPlankList(TCommodity* StockComm)
+{
+    if (TQxBaseFrame* info = mInfoFrame()) info->mDispStkPlankList(StockComm);
+}
+
+void TASFrame::mMarketInitalHandledNotify(const QList<int>& AExchangers)
+{
+    if (TQxBaseFrame* info = mInfoFrame()) info->mMarketInitalHandledNotify(AExchangers);
+    TCommFrame::mMarketInitalHandledNotify(AExchangers);
 }
 
 void TASFrame::mAskQuoteList(TDataUtilType AType)
@@ -122,12 +156,6 @@ void TASFrame::mAskPageDynaInfo(TDataUtilType AType)
     }
     mAskQuoteList(AType);
     mAskBars(false);
-}
-
-bool TASFrame::eventFilter(QObject* AObject, QEvent* AEvent)
-{
-    if (AObject == FClient && AEvent->type() == QEvent::Resize && mKLineFrame) mKLineFrame->setGeometry(FClient->rect());
-    return TCommFrame::eventFilter(AObject, AEvent);
 }
 
 void TASFrame::mAskBars(bool APeriodChange)

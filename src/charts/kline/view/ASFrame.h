@@ -1,5 +1,5 @@
-// The K-line page: the K-line view in the client area and the stock
-// information panel at the right edge. It turns the view's events into data
+// The K-line page: the K-line view in the client area above the market
+// information strip, and the stock information panel at the right edge. It turns the view's events into data
 // requests (first screen, period change, overlays) and merges pushed quotes
 // into the newest bar.
 //
@@ -11,6 +11,7 @@
 #include "shell/frames/QxBaseFrame.h"
 
 class TKLineGraphicsFrame;
+class TZSInfoStrip;
 
 class TASFrame : public TCommFrame {
     Q_OBJECT
@@ -19,6 +20,8 @@ public:
     ~TASFrame() override;
 
     TKLineGraphicsFrame* KLineFrame() const { return mKLineFrame; }
+    // The place of the market information frame under the chart.
+    TZSInfoStrip* InfoStrip() const { return mInfoStrip; }
 
     // --- contract ------------------------------------------------------------------
     void mInitDefaults() override;
@@ -31,6 +34,10 @@ public:
     void mDispDynaInfo(TCommodity* ACommodity, const TSavedCmdtRecord& ASavedCmdt) override;
     void mDispKLineInfo(TCommodity* ACommodity, TKLineReqTpye AReturnType) override;
     void mDispHistoryTrendInfo(TCommodity* ACopy, bool AHasReturn) override;
+    void mDispFundInfo(TCommodity* ACommodity) override;
+    void mDispStkPlank(TCommodity* comm) override;
+    void mDispStkPlankList(TCommodity* StockComm) override;
+    void mMarketInitalHandledNotify(const QList<int>& AExchangers) override;
     void mMouseMove(const QPoint& P) override;
     void mMouseDown(Qt::MouseButton Button, Qt::KeyboardModifiers Shift, const QPoint& P) override;
     void mMouseUp(Qt::MouseButton Button, Qt::KeyboardModifiers Shift, const QPoint& P, bool& ASwallow) override;
@@ -45,14 +52,13 @@ public:
     // A period chosen in the view: shows it and asks its bars.
     void mChangeKLineType(int AType);
 
-protected:
-    bool eventFilter(QObject* AObject, QEvent* AEvent) override;
-
 private:
     void mAskQuoteList(TDataUtilType AType);
     void mAskBars(bool APeriodChange);
     void mMergeQuote(TCommodity* ACommodity);
+    TQxBaseFrame* mInfoFrame() const;
 
     TKLineGraphicsFrame* mKLineFrame = nullptr;
+    TZSInfoStrip* mInfoStrip = nullptr;
     QWidget* FClient = nullptr;
 };
