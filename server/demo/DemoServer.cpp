@@ -405,6 +405,7 @@ void DemoServer::serveTurn(Client* c)
         c->partialSinceMs = -1;
         c->lastRequestMs = sinceStart_.elapsed();
         ++served;
+        ++requests_;
 
         const uint16_t cmd = h.m_wCmdType;
         if (opt_.faults.drop.contains(cmd)) continue;

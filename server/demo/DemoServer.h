@@ -107,6 +107,8 @@ public:
     // Bytes written to clients and not yet sent, all clients together.
     qint64 unsentBytes() const;
     int subscriptionCount() const;
+    // Requests read from all clients so far.
+    uint64_t requestCount() const { return requests_; }
     AccountStore* accounts() const { return accounts_.get(); }
     QString demoUserCreated() const { return createdUser_; }
     QString demoPasswordCreated() const { return createdPassword_; }
@@ -144,6 +146,7 @@ private:
     UpdateRelease release_;
     MarketClock clock_;
     QElapsedTimer sinceStart_;
+    uint64_t requests_ = 0;
     int round_ = 0;                   // the looping replay's current round
     QTcpServer* server_ = nullptr;
     QTcpServer* control_ = nullptr;

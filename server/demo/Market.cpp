@@ -21,6 +21,7 @@ uint16_t exchangePrefix(int exc)
     case kExcSH: return wire::kPrefixSH;
     case kExcSZ: return wire::kPrefixSZ;
     case kExcPlate: return wire::kPrefixPlate;
+    case kExcFuture: return wire::prefixWord('S', 'F');
     default: return 0;
     }
 }

@@ -30,7 +30,7 @@ namespace demo {
 class NameBook;
 class Rng;
 
-enum ExchangeIndex : uint8_t { kExcSH = 0, kExcSZ = 1, kExcPlate = 2, kExcCount = 3 };
+enum ExchangeIndex : uint8_t { kExcSH = 0, kExcSZ = 1, kExcPlate = 2, kExcFuture = 3, kExcCount = 4 };
 uint16_t exchangePrefix(int exc);
 int exchangeOfPrefix(uint16_t prefix);   // -1 when unknown
 
@@ -248,6 +248,7 @@ private:
     void addPlates(std::vector<Security>& all, Rng& rng);
     void addStocks(std::vector<Security>& all, Rng& rng, CodeBook& codes, NameBook& names, int count) const;
     void addFunds(std::vector<Security>& all, Rng& rng, CodeBook& codes, NameBook& names, int count) const;
+    void addFutures(std::vector<Security>& all) const;
     void addBonds(std::vector<Security>& all, Rng& rng, CodeBook& codes, NameBook& names, int count) const;
     void indexSecurities(std::vector<Security> all);
     void assignPlateMembers();

@@ -52,6 +52,28 @@ const Board kBoards[] = {
     {kExcSZ, 300001, 0.17, 0.20, 24}, {kExcSZ, 301001, 0.03, 0.20, 40},
 };
 
+// The futures exchange (SF): four sets of a few contracts each; the first
+// is the index future the overview page shows.
+struct FutureDef {
+    int set;            // 0 中金期指, 1 上海期货, 2 大连期货, 3 郑州期货
+    const char* code;
+    const char* name;
+    const char* py;
+    double price;
+};
+
+const FutureDef kFutures[] = {
+    {0, "IF0001", "沪深主连", "HSZL", 3710},  {0, "IH0001", "上证主连", "SZZL", 2610},
+    {0, "IC0001", "中证主连", "ZZZL", 5620},  {0, "IM0001", "中证千连", "ZZQL", 6100},
+    {1, "CU0001", "沪铜主连", "HTZL", 71000}, {1, "AL0001", "沪铝主连", "HLZL", 19000},
+    {1, "AU0001", "沪金主连", "HJZL", 480},   {1, "RB0001", "螺纹主连", "LWZL", 3500},
+    {2, "M0001", "豆粕主连", "DPZL", 3100},   {2, "C0001", "玉米主连", "YMZL", 2400},
+    {2, "I0001", "铁矿主连", "TKZL", 800},    {2, "P0001", "棕榈主连", "ZLZL", 7600},
+    {3, "SR0001", "白糖主连", "BTZL", 6200},  {3, "CF0001", "棉花主连", "MHZL", 15000},
+    {3, "TA0001", "PTA主连", "PTAZL", 5800},  {3, "MA0001", "甲醇主连", "JCZL", 2500},
+};
+const char* const kFutureSets[4] = {"中金期指", "上海期货", "大连期货", "郑州期货"};
+
 // Plate codes: "BK" and a number from the class's base on.
 constexpr int kPlateCodeBase[3] = {1000, 2000, 3000};
 
@@ -99,6 +121,7 @@ void Market::generateUniverse()
     addStocks(all, rng, codes, names, rest - nFunds - nBonds);
     addFunds(all, rng, codes, names, nFunds);
     addBonds(all, rng, codes, names, nBonds);
+    addFutures(all);
     indexSecurities(std::move(all));
     assignPlateMembers();
     assignIndexMembers();
@@ -331,6 +354,32 @@ void Market::addBonds(std::vector<Security>& all, Rng& rng, CodeBook& codes, Nam
     }
 }
 
+void Market::addFutures(std::vector<Security>& all) const
+{
+    // Keyed by the code alone: no draw of the market's generator is added.
+    for (const FutureDef& d : kFutures) {
+        Security s;
+        s.exc = kExcFuture;
+        s.code = d.code;
+        s.name = QString::fromUtf8(d.name);
+        s.pinyin = d.py;
+        s.type = d.set == 0 ? ctFTR_IDX : ctFUTURE;
+        s.prec = 2;
+        s.volUnit = 1;
+        s.basePrice = d.price * 100;
+        s.limitPct = d.set == 0 ? 0.10 : 0.06;
+        s.vol = 0.012;
+        s.beta = 1;
+        s.totalShares = 400000;
+        s.floatShares = 400000;
+        s.turnover = 0.3;
+        uint64_t key = 0;
+        for (char ch : s.code) key = key * 131 + uint8_t(ch);
+        s.seed = hashOf(opt_.seed, uint64_t(kExcFuture), key + (uint64_t(s.type) << 40));
+        all.push_back(std::move(s));
+    }
+}
+
 void Market::indexSecurities(std::vector<Security> all)
 {
     // Code-table order: by code within each exchange.
@@ -491,6 +540,16 @@ void Market::buildSets()
         d.plateClass = c;
         d.members = plateClassMembers(c);
         sets_.push_back(std::move(d));
+    }
+    // Every plate index in one list, and the futures by exchange.
+    make(30, "板块综合", ctINDEX, "板块", "板块综合", [](const Security& s) { return s.exc == kExcPlate; });
+    for (int f = 0; f < 4; ++f) {
+        make(uint32_t(31 + f), kFutureSets[f], ctFUTURE, "期货市场", "期货", [f](const Security& s) {
+            if (s.exc != kExcFuture) return false;
+            for (const FutureDef& d : kFutures)
+                if (s.code == d.code) return d.set == f;
+            return false;
+        });
     }
 }
 

@@ -157,7 +157,7 @@ TEST_F(DataServiceTest, GuestStartFromAnEmptyFolderThenAWarmStartWritesNothing)
         EXPECT_EQ(t.ds.miStatus() & kLoadedBits, kLoadedBits);
         EXPECT_FALSE(t.ds.miStatus() & (dsLogging | dsSrvInit | dsLoadLocal));
         EXPECT_EQ(t.rec.afterInit, 1);
-        EXPECT_EQ(t.ds.mRegistry().GetExcCount(), 3);
+        EXPECT_EQ(t.ds.mRegistry().GetExcCount(), int(demo::kExcCount));
         EXPECT_EQ(t.ds.mRegistry().mCommodityCount(), int(server->market().securities().size()));
         EXPECT_GT(t.rec.finance, 0);
         EXPECT_EQ(t.rec.plankTabs.size(), t.ds.mRegistry().FPlankTabIdxes.size());

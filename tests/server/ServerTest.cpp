@@ -106,10 +106,11 @@ TEST_F(ServerTest, StartupChainAnswersWithFilesTheReadersLoadAndShortAnswersForH
     ASSERT_TRUE(readMarketInfo(a.msg(), mb));
     cache::MarketBaseFile base = cache::readMarketBase(mb.file);
     ASSERT_EQ(base.status, cache::ReadStatus::Ok);
-    ASSERT_EQ(base.exchanges.size(), 3);
+    ASSERT_EQ(base.exchanges.size(), 4);
     EXPECT_EQ(base.exchanges[0].mwPrefix, kPrefixSH);
     EXPECT_EQ(base.exchanges[1].mwPrefix, kPrefixSZ);
     EXPECT_EQ(base.exchanges[2].mwPrefix, kPrefixPlate);
+    EXPECT_EQ(base.exchanges[3].mwPrefix, prefixWord('S', 'F'));   // futures
     EXPECT_EQ(tradeMinutes(*base.exchanges[0].tradeTime(0)), 240);
 
     // 33003 code tables, then 33004 snapshots of the same size.

@@ -530,6 +530,28 @@ void TPriceListFrame::mSetCellColor(int iCol, int iRow)
     mGrid->update(CellRect(iCol, iRow));
 }
 
+void TPriceListFrame::mInvalidateRow(int ARow)
+{
+    if (ARow < 1 || ARow >= miRowCount) return;
+    markRowDirty(ARow);
+    mGrid->update(QRect(0, CellRect(0, ARow).top(), mGrid->width(), kRowHeight));
+}
+
+void TPriceListFrame::mClearList()
+{
+    mAskTimer.stop();
+    if (!mSubscribed.isEmpty()) cancelPushes();
+    mwReqID = kNoReqID;
+    miShownSet = -1;
+    miSetIndex = -1;
+    TQxBaseFrame::mAssignCommodity(nullptr);
+    setRowCount(1);
+    clearRows();
+    mSetGridCols();
+    mGrid->update();
+    mVScroll->update();
+}
+
 void TPriceListFrame::mSetCellText(int iCol, int iRow, bool bNewObject)
 {
     const TField* field = FieldOfColumn(mCols, iCol);

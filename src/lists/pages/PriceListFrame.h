@@ -90,6 +90,10 @@ public:
     virtual void mRefresh();
 
     void mSetCellText(int iCol, int iRow, bool bNewObject);
+    // Row ARow is worked out again when it shows next (its security changed).
+    void mInvalidateRow(int ARow);
+    // No set, no security, no rows; the columns are built again.
+    void mClearList();
     void mSetCellColor(int iCol, int iRow);
     void UnderlineCol(int aCol, int aRow);
 
@@ -166,6 +170,8 @@ protected:
     virtual void gridMouseRelease();
     void gridKey(int AKey);
     void paintGrid(QPainter& APainter, const QRect& AExposed);
+    // The rise/flat/fall bar of a distribution cell (text "up;flat;down;").
+    void paintZDFBBar(QPainter& APainter, const QRect& ACell, const QString& AText);
     void tabStripPress(const QPoint& APos, const QPoint& AGlobal);
     void paintTabStrip(QPainter& APainter);
     bool eventFilter(QObject* AWatched, QEvent* AEvent) override;

@@ -3,6 +3,7 @@
 // are drawn once into images and copied afterwards.
 #include "lists/pages/PriceListFrame.h"
 
+#include "lists/PlateListRules.h"
 #include "lists/pages/PriceListSurfaces.h"
 #include "model/VelupUtils.h"
 #include "shell/frames/QxFonts.h"
@@ -132,6 +133,39 @@ const QImage& TPriceListFrame::fittedText(const QImage& AImage, const QString& A
     return textImage(shown, AFont, AFontKey, ARgb);
 }
 
+// The rise/flat/fall bar of a distribution cell: red, silver and green
+// parts from cumulative edges, each wider than 0 with its count in white;
+// black when the plate has no members counted; nothing for a malformed text.
+void TPriceListFrame::paintZDFBBar(QPainter& p, const QRect& ACell, const QString& AText)
+{
+    const std::optional<TZDFBCounts> counts = ParseZDFB(AText);
+    if (!counts) return;
+    const QRect bar = ACell.adjusted(2, 5, -2, -5);
+    if (bar.width() <= 0 || bar.height() <= 0) return;
+    const TZDFBParts parts = ZDFBParts(*counts, bar.width());
+    if (parts.mbEmpty) {
+        p.fillRect(bar, Qt::black);
+        return;
+    }
+    const QFont font = mePLType == pltIntePlate ? qxfont::pointFont(QStringLiteral("宋体"), qxfont::sharedSize(0))
+                                               : qxfont::pointFont(QStringLiteral("System"), 9);
+    p.save();
+    p.setFont(font);
+    p.setPen(Qt::white);
+    int x = bar.left();
+    const struct { int w; QColor c; int n; } part[3] = {{parts.miRed, QColor(0xFF, 0x55, 0x55), counts->miUp},
+                                                       {parts.miSilver, QColor(0xC0, 0xC0, 0xC0), counts->miFlat},
+                                                       {parts.miGreen, QColor(0x1E, 0xB7, 0x27), counts->miDown}};
+    for (const auto& pt : part) {
+        if (pt.w <= 0) continue;
+        const QRect r(x, bar.top(), pt.w, bar.height());
+        p.fillRect(r, pt.c);
+        p.drawText(r, Qt::AlignCenter, QString::number(pt.n));
+        x += pt.w;
+    }
+    p.restore();
+}
+
 void TPriceListFrame::paintGrid(QPainter& p, const QRect& AExposed)
 {
     p.fillRect(AExposed, Qt::black);
@@ -207,6 +241,7 @@ void TPriceListFrame::paintGrid(QPainter& p, const QRect& AExposed)
             const TFieldID id = mCols[s.col].meID;
             // The distribution counts are for the bar that draws the cell:
             // never shown as text.
+            if (id == fidZDFB && !cell.mstrText.isEmpty()) paintZDFBBar(p, r, cell.mstrText);
             if (cell.mstrText.isEmpty() || id == fidZDFB) continue;
             if (cell.mImage.isNull() && s.col < mColGlyphs.size())
                 cell.mImage = mColGlyphs[s.col]->image(cell.mstrText, cell.miRgb);

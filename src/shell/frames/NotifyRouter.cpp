@@ -114,10 +114,12 @@ void TNotifyRouter::mDispPrimIndex()
 }
 void TNotifyRouter::mDispMarketUpDownInfo(uint16_t wReqID, const QList<TCommodity*>& list)
 {
+    if (FPage) FPage->mDispMarketUpDownInfo(wReqID, list);
     if (FOwner) FOwner->mDispMarketUpDownInfo(wReqID, list);
 }
 void TNotifyRouter::mDispMarketUpDownInfo2(uint16_t wReqID, const QList<TCommodity*>& list)
 {
+    if (FPage) FPage->mDispMarketUpDownInfo2(wReqID, list);
     if (FOwner) FOwner->mDispMarketUpDownInfo2(wReqID, list);
 }
 void TNotifyRouter::mDispMktDyna()

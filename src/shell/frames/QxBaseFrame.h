@@ -123,6 +123,9 @@ public:
     virtual void mDispConSelList() {}
     virtual void mDispMktDyna() {}
     virtual void mDispFundInfo(TCommodity* ACommodity) {}
+    // Ranking answers of the overview pages (request id and the list).
+    virtual void mDispMarketUpDownInfo(uint16_t wReqID, const QList<TCommodity*>& AList) {}
+    virtual void mDispMarketUpDownInfo2(uint16_t wReqID, const QList<TCommodity*>& AList) {}
     virtual void mMarketInitalHandledNotify(const QList<int>& AExchangers) {}
     virtual void mMarketCloseNotify(const QList<int>& AExchangers) {}
     virtual void mMouseMove(const QPoint& P) {}

@@ -9,6 +9,7 @@
 #include "shell/MainFrm.h"
 #include "shell/forms/CommSelForm.h"
 #include "shell/frames/PageFactory.h"
+#include "shell/overview/OverviewPages.h"
 #include "trading/widgets/EMUTradeFrame.h"
 #include "web/BaseWebFrame.h"
 #include "web/FunTrendsFrame.h"
@@ -168,6 +169,32 @@ TQxBaseFrame* makeInfoPanel(TMainFrm& AMainFrm, int ATab, QWidget* AParent)
     }
 }
 
+// The overview pages start their panels' requests on every navigation to
+// them; the watch-list panel's "编辑自选" opens the editor.
+bool setUpOverviewPage(TQxBaseFrame* APage, const TGotoRequest& r, TMainFrm& AMainFrm)
+{
+    if (auto* f = qobject_cast<TIntegrateFrame*>(APage)) {
+        TDataService* ds = &AMainFrm.mDataService();
+        TZiXuanFrame* zx = f->mZiXuan;
+        zx->FOnEditGroups = [zx, ds] { EditZXGroups(zx, *ds, 0, 0); };
+        f->mSetRequest();
+        return true;
+    }
+    if (auto* f = qobject_cast<THotPlateFrame*>(APage)) {
+        f->mSetList(r.miSetIdx, r.meSortField, r.meSortType);
+        return true;
+    }
+    if (auto* f = qobject_cast<TIntergrateFrame2*>(APage)) {
+        f->mSetRequest(r.miSetIdx);
+        return true;
+    }
+    if (auto* f = qobject_cast<TMultiListFrame*>(APage)) {
+        f->mSetList();
+        return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 void RegisterPages()
@@ -197,6 +224,10 @@ void RegisterPages()
     pagefactory::RegisterPage(ctStockPlan, [](QWidget* o) { return TQxBaseFrame::mMake<TStockPlanFrame>(o); });
     pagefactory::RegisterPage(ctF10, [](QWidget* o) { return TQxBaseFrame::mMake<TF10Frame>(o); });
     pagefactory::RegisterPage(ctTJXG, [](QWidget* o) { return TQxBaseFrame::mMake<TConditionSelectStkFrame>(o); });
+    pagefactory::RegisterPage(ctIntegrate, [](QWidget* o) { return TQxBaseFrame::mMake<TIntegrateFrame>(o); });
+    pagefactory::RegisterPage(ctHotPlate, [](QWidget* o) { return TQxBaseFrame::mMake<THotPlateFrame>(o); });
+    pagefactory::RegisterPage(ctCompositeSort, [](QWidget* o) { return TQxBaseFrame::mMake<TIntergrateFrame2>(o); });
+    pagefactory::RegisterPage(ctMultiOil, [](QWidget* o) { return TQxBaseFrame::mMake<TMultiListFrame>(o); });
 }
 
 TShellServices ComposeServices(TMainFrm& AMainFrm, TZBInterface* AIndEngine)
@@ -248,6 +279,7 @@ TShellServices ComposeServices(TMainFrm& AMainFrm, TZBInterface* AIndEngine)
             web->mShowFor(r.miSetIdx);
             return true;
         }
+        if (setUpOverviewPage(page, r, *frm)) return true;
         auto* list = dynamic_cast<TPriceListFrame*>(page);
         if (!list) return false;
         list->mOnCmdExec = [frm](int cmd) { frm->mCmdExec(uint32_t(cmd)); };

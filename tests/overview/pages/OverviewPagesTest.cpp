@@ -1,0 +1,365 @@
+// The overview pages end to end: the demo server (quotes and web) in this
+// process, a guest terminal, each page opened as the main window would.
+#include "shell/overview/OverviewPages.h"
+
+#include "demo/Market.h"
+#include "model/Commodity.h"
+#include "net/DataService.h"
+#include "protocol/Auth.h"
+#include "protocol/WireCodec.h"
+#include "shell/overview/logic/OverviewRules.h"
+#include "support/PageHarness.h"
+#include "web/DemoWeb.h"
+
+#include <QHostAddress>
+#include <QImage>
+#include <QLabel>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using harness::waitFor;
+
+// With VELMORA_SHOT_DIR set, a page's picture is kept there for a look.
+void keepShot(QWidget* APage, const char* AName)
+{
+    const QString dir = qEnvironmentVariable("VELMORA_SHOT_DIR");
+    if (!dir.isEmpty()) APage->grab().save(dir + u'/' + QString::fromLatin1(AName) + QStringLiteral(".png"));
+}
+
+class OverviewSuite : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        server = new harness::DemoServerFixture();
+        ASSERT_TRUE(server->started);
+        site = new demo::DemoWeb(server->server->market(), server->server->accounts(),
+                                 QString::fromLatin1(wire::kDefaultPasswordSalt));
+        QString err;
+        ASSERT_TRUE(site->listen(QHostAddress::LocalHost, 0, &err));
+        term = new harness::GuestTerminal(server->server->port(), site->port());
+        ASSERT_TRUE(term->start());
+    }
+    static void TearDownTestSuite()
+    {
+        delete term;
+        delete site;
+        delete server;
+        term = nullptr;
+        site = nullptr;
+        server = nullptr;
+    }
+    void TearDown() override
+    {
+        term->show(nullptr);
+        waitFor([] { return server->server->subscriptionCount() == 0; }, 3000);
+    }
+    static TSecurityRegistry& reg() { return term->ds.mRegistry(); }
+    static int exc(const char* prefix) { return reg().mGetExcIndex(wire::prefixWord(QByteArrayView(prefix))); }
+    // Watch-list groups of the test (the guest has none of its own).
+    static void useGroups(const QList<QPair<int, QStringList>>& groups)
+    {
+        QList<TCusPlank>& zx = term->ds.FZXGs();
+        zx.clear();
+        for (const auto& g : groups) {
+            TCusPlank p;
+            p.miID = g.first;
+            p.mstrName = QStringLiteral("组") + QString::number(g.first);
+            for (const QString& code : g.second) {
+                TZXMember m;
+                m.mstrCode = code;
+                p.mMembers.append(m);
+            }
+            zx.append(p);
+        }
+    }
+    static QStringList stocks(const char* prefix, int n)
+    {
+        QStringList out;
+        for (const TCommodity* c : *reg().mGetMktCommoditList(wire::prefixWord(QByteArrayView(prefix))))
+            if (c->meCommType() == ctSTOCK && out.size() < n) out.append(c->mstrFullCode());
+        return out;
+    }
+
+    static inline harness::DemoServerFixture* server = nullptr;
+    static inline demo::DemoWeb* site = nullptr;
+    static inline harness::GuestTerminal* term = nullptr;
+};
+
+// --- the integrated overview ----------------------------------------------------
+
+TEST_F(OverviewSuite, EveryPanelOfTheOverviewFillsWithRealRowsWithinTwoSeconds)
+{
+    useGroups({{7, stocks("SH", 4)}});
+    TIntegrateFrame* f = TQxBaseFrame::mMake<TIntegrateFrame>(nullptr);
+    f->resize(1920, 1080);
+    f->show();
+    term->show(f);
+    f->mSetRequest();
+    auto minutes = [](TTrendGphGroupsFrame* g) { return g->mSelectCmdt && g->mSelectCmdt->miMinNum > 0; };
+    auto full = [](TMarketUpDownFrame* m) {
+        for (const auto& l : m->mLists)
+            if (l.size() != 10) return false;
+        return true;
+    };
+    const bool filled = waitFor(
+        [&] {
+            return minutes(f->mSHTrendGphs) && minutes(f->mSZTrendGphs) && minutes(f->mOtherTrendGphs) &&
+                   full(f->mSHMarketUpDown) && full(f->mSZMarketUpDown) && f->mPlank->mList->RowObject(1) &&
+                   f->mFurture->mList->RowObject(1) && f->mZiXuan->mList->RowObject(1) &&
+                   f->mNews->mListView->ItemCount() > 0;
+        },
+        2000);
+    EXPECT_TRUE(filled);
+    keepShot(f, "overview");
+    EXPECT_EQ(f->mOtherTrendGphs->mSelectCmdtCode, QStringLiteral("SFIF0001"));
+    for (TCommodity* c : f->mSHMarketUpDown->mLists[0]) EXPECT_TRUE(c->mstrFullCode().startsWith(u"SH"));
+    for (TCommodity* c : f->mSZMarketUpDown->mLists[1]) EXPECT_TRUE(c->mstrFullCode().startsWith(u"SZ"));
+    // Gainers come first, highest change on top.
+    const auto& up = f->mSHMarketUpDown->mLists[0];
+    for (int i = 1; i < up.size(); ++i) EXPECT_GE(up[i - 1]->msRisePercent(), up[i]->msRisePercent());
+    EXPECT_TRUE(f->mPlank->mList->RowObject(1)->mstrFullCode().startsWith(u"B$"));
+    EXPECT_EQ(f->mFurture->mList->RowObject(1)->meCommType(), ctFTR_IDX);   // "股指期货": 中金期指
+    // News rows open the reading page with the item's address as one value.
+    const QString link = f->mNews->RowLink(0);
+    EXPECT_TRUE(link.startsWith(site->base() + QStringLiteral("/news/pop?url=http"))) << link.toStdString();
+    EXPECT_TRUE(link.endsWith(QStringLiteral("&ntype=FinanceNews")));
+    // Leaving the page stops every panel.
+    f->mStopData();
+    EXPECT_FALSE(f->mSHMarketUpDown->tmrRequst.isActive());
+    EXPECT_FALSE(f->mSHTrendGphs->tmrRequest.isActive());
+    EXPECT_FALSE(f->mNews->tmrGetNews.isActive());
+    term->show(nullptr);
+    TQxBaseFrame::mFree(f);
+}
+
+TEST_F(OverviewSuite, TopMoversAnswersGoToTheirPanelAndListById)
+{
+    TIntegrateFrame* f = TQxBaseFrame::mMake<TIntegrateFrame>(nullptr);
+    QList<TCommodity*> list{term->comm("SH000001")};
+    f->mDispMarketUpDownInfo(uint16_t(exc("SH") * 100 + 3), list);
+    EXPECT_EQ(f->mSHMarketUpDown->mLists[2], list);
+    EXPECT_EQ(f->mSHMarketUpDown->mDrawersList[2]->ItemCount(), 1);
+    f->mDispMarketUpDownInfo(uint16_t(exc("SZ") * 100 + 2), list);
+    EXPECT_EQ(f->mSZMarketUpDown->mLists[1], list);
+    f->mDispMarketUpDownInfo(uint16_t(exc("SZ") * 100 + 5), list);   // no such list
+    f->mDispMarketUpDownInfo(uint16_t(exc("B$") * 100 + 1), list);   // no such panel
+    EXPECT_TRUE(f->mSZMarketUpDown->mLists[0].isEmpty());
+    EXPECT_TRUE(f->mSHMarketUpDown->mLists[0].isEmpty());
+    // Quotes reach the chart panel showing the index, whatever the case.
+    EXPECT_EQ(f->mSZTrendGphs->mSelectCmdtCode, QStringLiteral("SZ399001"));
+    TQxBaseFrame::mFree(f);
+}
+
+TEST_F(OverviewSuite, WithoutTheMarketSetTheTopMoversAskNothingAndShowEmptyLists)
+{
+    QList<TCommSetRec>& sets = reg().FCommSetList;
+    int sh = -1;
+    for (int i = 0; i < sets.size() && sh < 0; ++i)
+        if (sets[i].mstrName == u"上证A股") sh = i;
+    ASSERT_GE(sh, 0);
+    TMarketUpDownFrame* m = TQxBaseFrame::mMake<TMarketUpDownFrame>(nullptr);
+    m->mSetRequestExchanger(QStringLiteral("SH"));
+    m->mDispList(0, {term->comm("SH000001")});
+    sets[sh].mstrName = QStringLiteral("改名");
+    // A probe after the panel's turn: once its answer is back, the server
+    // has read everything the panel sent.
+    struct Probe : TQxBaseFrame {
+        int trends = 0;
+        void mDispTrendInfo(TCommodity*) override { ++trends; }
+    } probe;
+    term->show(&probe);
+    const uint64_t before = server->server->requestCount();
+    m->mRequest();
+    sets[sh].mstrName = QStringLiteral("上证A股");
+    term->ds.mAskSingalZSInfo(stocks("SZ", 7).last());
+    ASSERT_TRUE(waitFor([&] { return probe.trends > 0; }, 3000));
+    term->show(nullptr);
+    for (const auto& l : m->mLists) EXPECT_TRUE(l.isEmpty());
+    EXPECT_EQ(m->mDrawersList[0]->ItemCount(), 0);
+    EXPECT_EQ(server->server->requestCount(), before + 1);
+    TQxBaseFrame::mFree(m);
+}
+
+TEST_F(OverviewSuite, TheWatchListPanelKeepsItsGroupByIdWhenGroupsAreDeletedOrReordered)
+{
+    useGroups({{11, stocks("SH", 2)}, {12, stocks("SZ", 3)}, {13, stocks("SH", 5)}});
+    TZiXuanFrame* z = TQxBaseFrame::mMake<TZiXuanFrame>(nullptr);
+    z->resize(600, 300);
+    z->mChoose(1);
+    EXPECT_EQ(z->GroupId(), 12);
+    // "编辑自选" deleted the first group and moved the last to the front.
+    QList<TCusPlank>& zx = term->ds.FZXGs();
+    zx.removeFirst();
+    zx.move(1, 0);
+    z->mGroupsChanged();
+    EXPECT_EQ(z->GroupId(), 12);
+    EXPECT_EQ(z->mList->ShownGroup(), 1);
+    EXPECT_EQ(z->mList->RowCount() - 1, 3);
+    // Its group deleted: the first group; no groups: nothing, no crash.
+    zx.removeAt(1);
+    z->mGroupsChanged();
+    EXPECT_EQ(z->GroupId(), 13);
+    EXPECT_EQ(z->mList->ShownGroup(), 0);
+    zx.clear();
+    z->mGroupsChanged();
+    EXPECT_EQ(z->mList->ShownGroup(), -1);
+    EXPECT_EQ(z->mList->RowCount(), 1);
+    TQxBaseFrame::mFree(z);
+}
+
+TEST_F(OverviewSuite, DoResizeLaysTheNinePanelsOnTheGridAtSeveralSizes)
+{
+    TIntegrateFrame* f = TQxBaseFrame::mMake<TIntegrateFrame>(nullptr);
+    for (const QSize s : {QSize(1920, 1080), QSize(1000, 600), QSize(30, 20), QSize(2, 1)}) {
+        f->resize(s);
+        f->DoResize();
+        const overview::TGridLayout g = overview::GridLayout(s.width(), s.height());
+        for (size_t i = 0; i < 9; ++i) {
+            EXPECT_EQ(f->mPanels[i]->geometry(), g.mCells[i]);
+            EXPECT_EQ(f->Frames()[i]->size(), g.mCells[i].size());
+        }
+    }
+    TQxBaseFrame::mFree(f);
+}
+
+// --- hot plates ---------------------------------------------------------------------
+
+TEST_F(OverviewSuite, HotPlatesFillAndTheChosenPlateDrivesTheMemberList)
+{
+    THotPlateFrame* f = TQxBaseFrame::mMake<THotPlateFrame>(nullptr);
+    f->resize(1400, 900);
+    f->show();
+    term->show(f);
+    f->mSetList(-1, fidXH, stNoSort);
+    ASSERT_FALSE(f->mPlateFram->ClassTabs().isEmpty());
+    EXPECT_EQ(f->mPlateFram->ClassTabs().first().mLabel, QStringLiteral("板块综合"));
+    ASSERT_TRUE(waitFor([&] { return f->mPlateFram->RowObject(1) && f->mStockFram->RowObject(1); }, 2000));
+    TCommodity* plate = f->mPlateFram->RowObject(1);
+    EXPECT_TRUE(plate->mstrFullCode().startsWith(u"B$"));
+    EXPECT_EQ(f->mStockFram->miSetIndex, PlateSetOf(plate));
+    // The members are the plate's: each lists it among its plates.
+    ASSERT_TRUE(waitFor([&] { return f->mStockFram->RowObject(1) && !f->mStockFram->RowObject(1)->mPlanks.isEmpty(); }, 2000));
+    EXPECT_TRUE(f->mStockFram->RowObject(1)->mPlanks.contains(plate));
+    // Another plate chosen: its members.
+    ASSERT_TRUE(f->mPlateFram->RowObject(3));
+    TCommodity* third = f->mPlateFram->RowObject(3);
+    f->mPlateFram->SelectRow(3);
+    EXPECT_EQ(f->mStockFram->miSetIndex, PlateSetOf(third));
+    ASSERT_TRUE(waitFor([&] { return f->mStockFram->RowObject(1) && f->mStockFram->RowObject(1)->mPlanks.contains(third); }, 2000));
+    // The distribution answers reach the rows and draw the bars.
+    ASSERT_TRUE(waitFor([&] { return plate->mwMemberCnt > 0; }, 2000));
+    keepShot(f, "hotplates");
+    term->show(nullptr);
+    TQxBaseFrame::mFree(f);
+}
+
+TEST_F(OverviewSuite, HotPlatesWithoutTheCompositeSetStartWithTheFirstPlateClass)
+{
+    QList<TCommSetRec>& sets = reg().FCommSetList;
+    int all = -1;
+    for (int i = 0; i < sets.size() && all < 0; ++i)
+        if (sets[i].mstrName == u"板块综合") all = i;
+    ASSERT_GE(all, 0);
+    sets[all].mstrName = QStringLiteral("改名");
+    THotPlateFrame* f = TQxBaseFrame::mMake<THotPlateFrame>(nullptr);
+    f->mSetList(-1, fidXH, stNoSort);
+    const int firstClass = reg().FPLTabs[reg().FPlankTabIdxes.first()].first();
+    EXPECT_EQ(f->miSetIndex, firstClass);
+    EXPECT_NE(f->mPlateFram->ClassTabs().value(0).mLabel, QStringLiteral("板块综合"));
+    f->mSetList(int(sets.size()) + 5, fidXH, stNoSort);   // outside the set list: ignored
+    EXPECT_EQ(f->miSetIndex, firstClass);
+    sets[all].mstrName = QStringLiteral("板块综合");
+    f->mStopData();
+    TQxBaseFrame::mFree(f);
+}
+
+TEST_F(OverviewSuite, AStocksPlatesDriveTheMemberListOfTheAssociatedLists)
+{
+    TCommodity* stock = nullptr;
+    for (TCommodity* c : *reg().mGetMktCommoditList(wire::kPrefixSH))
+        if (c->meCommType() == ctSTOCK && c->mPlanks.size() >= 2) {
+            stock = c;
+            break;
+        }
+    ASSERT_NE(stock, nullptr);
+    TAssoListFrame* a = TQxBaseFrame::mMake<TAssoListFrame>(nullptr);
+    a->resize(800, 600);
+    a->show();
+    term->show(a);
+    a->mAssignCommodity(stock);
+    EXPECT_EQ(a->mPlateFram->RowCount() - 1, stock->mPlanks.size());
+    ASSERT_TRUE(waitFor([&] { return a->mStockFram->RowObject(1) != nullptr; }, 2000));
+    TCommodity* plate = a->mPlateFram->RowObject(1);
+    EXPECT_TRUE(a->mStockFram->RowObject(1)->mPlanks.contains(plate));
+    // Nothing chosen: both lists empty.
+    a->mAssignCommodity(nullptr);
+    EXPECT_EQ(a->mStockFram->RowCount(), 1);
+    EXPECT_EQ(a->mPlateFram->RowCount(), 1);
+    term->show(nullptr);
+    TQxBaseFrame::mFree(a);
+}
+
+// --- composite ranking ----------------------------------------------------------------
+
+TEST_F(OverviewSuite, RankingPanelsFillAndAnswersFromBeforeATabSwitchAreDropped)
+{
+    TIntergrateFrame2* f = TQxBaseFrame::mMake<TIntergrateFrame2>(nullptr);
+    f->resize(1920, 1080);
+    f->show();
+    term->show(f);
+    ASSERT_GE(f->mClassTabs.size(), 3);
+    f->mSetRequest(-1);
+    EXPECT_EQ(f->miTabIndex, 0);
+    auto allFull = [&] {
+        for (TMarketUpDownFrame2* p : f->mRankings)
+            if (p->mList.size() != 15) return false;
+        return true;
+    };
+    ASSERT_TRUE(waitFor(allFull, 2000));
+    keepShot(f, "ranking");
+    EXPECT_EQ(f->mRankings[6]->mTitle->text(), f->mClassTabs[0].mShortName + QStringLiteral("振幅排名"));
+    // Switch to "上证A股": an answer asked before the switch is dropped.
+    const int oldGen = f->Generation();
+    const QList<TCommodity*> stale = f->mRankings[0]->mList;
+    f->mChooseTab(1);
+    EXPECT_TRUE(f->mRankings[0]->mList.isEmpty());
+    f->mDispMarketUpDownInfo2(overview::RankingReqID(exc("SH"), 1, oldGen), stale);
+    EXPECT_TRUE(f->mRankings[0]->mList.isEmpty());
+    ASSERT_TRUE(waitFor(allFull, 2000));
+    for (TMarketUpDownFrame2* p : f->mRankings)
+        for (TCommodity* c : p->mList) EXPECT_TRUE(c->mstrFullCode().startsWith(u"SH")) << c->mstrFullCode().toStdString();
+    // Choosing the selected tab again asks nothing.
+    const int gen = f->Generation();
+    f->mChooseTab(1);
+    EXPECT_EQ(f->Generation(), gen);
+    f->mStopData();
+    term->show(nullptr);
+    TQxBaseFrame::mFree(f);
+}
+
+TEST_F(OverviewSuite, EmptySetTabsOrNoOilTabGiveAHintNotACrash)
+{
+    const QList<TPLTab2Def> tabs2 = reg().FPlTabs2;
+    reg().FPlTabs2.clear();
+    TIntergrateFrame2* f = TQxBaseFrame::mMake<TIntergrateFrame2>(nullptr);
+    f->resize(800, 600);
+    f->DoResize();
+    f->mSetRequest(3);
+    EXPECT_TRUE(f->mClassTabs.isEmpty());
+    EXPECT_FALSE(f->mHint->isHidden());
+    f->mDispMarketUpDownInfo2(overview::RankingReqID(exc("SH"), 9, 0), {term->comm("SH000001")});
+    TQxBaseFrame::mFree(f);
+    reg().FPlTabs2 = tabs2;
+
+    TMultiListFrame* m = TQxBaseFrame::mMake<TMultiListFrame>(nullptr, -1);
+    m->resize(800, 600);
+    m->DoResize();
+    m->mSetList();
+    EXPECT_EQ(m->miListCount, 0);
+    ASSERT_NE(m->mHint, nullptr);
+    TQxBaseFrame::mFree(m);
+}
+
+}  // namespace
