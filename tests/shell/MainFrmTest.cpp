@@ -21,6 +21,8 @@
 #include "charts/kline/view/KLineGraphicsFrame.h"
 #include "lists/pages/PriceListFrame.h"
 #include "charts/trend/view/ZSFrame.h"
+#include "lists/variants/ListVariants.h"
+#include "web/MarketInfoFrame.h"
 #include "charts/kline/indicators/ZBInterface.h"
 
 #include <QApplication>
@@ -815,6 +817,17 @@ TEST_F(MainFrmTest, TheShippedPagesFillFromTheServerAndOpenEachOther)
     ASSERT_TRUE(waitFor([&] { return first->miMinNum > 0; }, 15000));
     QCoreApplication::sendPostedEvents();   // layouts and updates of the arrived minutes
     frm->grab().save(QDir::temp().filePath(QStringLiteral("quillon-trend.png")));   // for the record
+
+    // The strip's plate tab lists the stock's plates and the chosen plate's
+    // members.
+    auto* strip = frm->mCurrChild->findChild<TMarketInfoFrame*>();
+    ASSERT_NE(strip, nullptr);
+    strip->mChooseTab(news::mitPlate);
+    auto* plates = qobject_cast<TAssoListFrame*>(strip->mPanel(news::mitPlate));
+    ASSERT_NE(plates, nullptr);
+    EXPECT_EQ(plates->mCommodity, first);
+    EXPECT_TRUE(waitFor([&] { return plates->mPlateFram->RowObject(1) != nullptr; }, 15000));
+    EXPECT_TRUE(waitFor([&] { return plates->mStockFram->RowObject(1) != nullptr; }, 15000));
 
     // Back to the list: it shows rows again and its pushes run again.
     QTest::keyClick(frm->mCurrChild, Qt::Key_Escape);

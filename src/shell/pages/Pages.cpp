@@ -4,6 +4,7 @@
 #include "charts/trend/view/ZSFrame.h"
 #include "lists/pages/PriceListFrame.h"
 #include "lists/pages/ZXListFrame.h"
+#include "lists/variants/ListVariants.h"
 #include "panels/CJMXFrame.h"
 #include "screener/page/ConditionSelectStkFrame.h"
 #include "shell/MainFrm.h"
@@ -158,11 +159,12 @@ private:
     TMarketInfoFrame* FInfo;
 };
 
-// The panels of the strip's hosting tabs. The plate list (tab 2) joins
-// here when it exists; until then the tab shows its empty hint.
+// The panels of the strip's hosting tabs: the stock's plates over the chosen
+// plate's members, the fund flow and paper trading.
 TQxBaseFrame* makeInfoPanel(TMainFrm& AMainFrm, int ATab, QWidget* AParent)
 {
     switch (ATab) {
+    case news::mitPlate: return TQxBaseFrame::mMake<TAssoListFrame>(AParent);
     case news::mitZJ: return TQxBaseFrame::mMake<TFunTrendsFrame>(AParent);
     case news::mitMNCG: return TQxBaseFrame::mMake<TEMUTradePanel>(AMainFrm, AParent);
     default: return nullptr;
