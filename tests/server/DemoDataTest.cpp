@@ -42,6 +42,14 @@ protected:
         EXPECT_NE(s, nullptr) << fullCode;
         return *s;
     }
+    // The one answer of a session to a request (empty when there is none
+    // or more than one).
+    static QByteArray answer(demo::Session& session, const RequestBuffer& buf)
+    {
+        QList<QByteArray> out;
+        session.handle(buf.head(), QByteArrayView(buf.body(), qsizetype(buf.head().m_nLen)), out);
+        return out.size() == 1 ? out[0] : QByteArray();
+    }
     static inline demo::Market* market = nullptr;
 };
 
@@ -117,11 +125,9 @@ TEST_F(DemoData, AnIndexOfTheIndexSetAnswersItsMemberCountAndLeader)
     ASSERT_NE(it, indexes->members.end());
     RequestBuffer buf;
     ASSERT_TRUE(buildPlateUpDownRequest(buf, 0, 8, 4, uint16_t(it - indexes->members.begin())));
-    QList<QByteArray> out;
-    session.handle(buf.head(), QByteArrayView(buf.body(), qsizetype(buf.head().m_nLen)), out);
-    ASSERT_EQ(out.size(), 1);
+    const QByteArray bytes = answer(session, buf);
     Message m;
-    ASSERT_TRUE(parseMessage(out[0], m));
+    ASSERT_TRUE(parseMessage(bytes, m));
     PlankZDFBAnswer z;
     ASSERT_TRUE(readPlankZDFB(m, z));
     const demo::Security& index = sec("SZ399006");
@@ -171,11 +177,9 @@ TEST_F(DemoData, FundFlowStatisticsAreOrderedAndTheEarlierEntriesAggregateTheirS
         if ((s.type != ctSTOCK && !s.isIndex()) || s.gid % 7 != 0) continue;
         RequestBuffer buf;
         ASSERT_TRUE(buildMultiDayStatRequest(buf, 0, SplitCode{demo::exchangePrefix(s.exc), QByteArray(s.code)}));
-        QList<QByteArray> out;
-        session.handle(buf.head(), QByteArrayView(buf.body(), qsizetype(buf.head().m_nLen)), out);
-        ASSERT_EQ(out.size(), 1);
+        const QByteArray bytes = answer(session, buf);
         Message m;
-        ASSERT_TRUE(parseMessage(out[0], m));
+        ASSERT_TRUE(parseMessage(bytes, m));
         MulDayStatAnswer a;
         ASSERT_TRUE(readCommMulDayStat(m, a));
         ASSERT_EQ(a.days.size(), 3u);
