@@ -309,6 +309,14 @@ void TMarketInfoFrame::mDispStkPlankList(TCommodity* StockComm)
     if (meTab == mitPlate && FPanels[mitPlate]) FPanels[mitPlate]->mDispStkPlankList(StockComm);
 }
 
+// The plate tab's member list (it takes only the answers to its own requests).
+void TMarketInfoFrame::mDispPriceList(const QList<TCommodity*>& CommList, uint16_t wReqID, uint16_t wTotalCnt,
+                                      uint16_t wPos, uint8_t byNum, int iSetIndex, int iTabIndex)
+{
+    if (meTab == mitPlate && FPanels[mitPlate])
+        FPanels[mitPlate]->mDispPriceList(CommList, wReqID, wTotalCnt, wPos, byNum, iSetIndex, iTabIndex);
+}
+
 void TMarketInfoFrame::mMarketInitalHandledNotify(const QList<int>& AExchangers)
 {
     for (const int tab : {mitPlate, mitZJ})

@@ -144,6 +144,12 @@ public:
     }
     void mDispStkPlank(TCommodity* comm) override { FInfo->mDispStkPlank(comm); }
     void mDispStkPlankList(TCommodity* StockComm) override { FInfo->mDispStkPlankList(StockComm); }
+    void mDispPriceList(const QList<TCommodity*>& CommList, uint16_t wReqID, uint16_t wTotalCnt, uint16_t wPos,
+                        uint8_t byNum, int iSetIndex, int iTabIndex) override
+    {
+        TZXListFrame::mDispPriceList(CommList, wReqID, wTotalCnt, wPos, byNum, iSetIndex, iTabIndex);
+        FInfo->mDispPriceList(CommList, wReqID, wTotalCnt, wPos, byNum, iSetIndex, iTabIndex);
+    }
     void mMarketInitalHandledNotify(const QList<int>& AExchangers) override
     {
         TZXListFrame::mMarketInitalHandledNotify(AExchangers);

@@ -122,6 +122,13 @@ void TASFrame::mDispStkPlank(TCommodity* comm)
     if (TQxBaseFrame* info = mInfoFrame()) info->mDispStkPlank(comm);
 }
 
+void TASFrame::mDispPriceList(const QList<TCommodity*>& CommList, uint16_t wReqID, uint16_t wTotalCnt, uint16_t wPos,
+                              uint8_t byNum, int iSetIndex, int iTabIndex)
+{
+    if (TQxBaseFrame* info = mInfoFrame())
+        info->mDispPriceList(CommList, wReqID, wTotalCnt, wPos, byNum, iSetIndex, iTabIndex);
+}
+
 void TASFrame::mDispStkPlankList(TCommodity* StockComm)
 {
     if (TQxBaseFrame* info = mInfoFrame()) info->mDispStkPlankList(StockComm);

@@ -37,6 +37,8 @@ public:
     void mDispFundInfo(TCommodity* ACommodity) override;
     void mDispStkPlank(TCommodity* comm) override;
     void mDispStkPlankList(TCommodity* StockComm) override;
+    void mDispPriceList(const QList<TCommodity*>& CommList, uint16_t wReqID, uint16_t wTotalCnt, uint16_t wPos,
+                        uint8_t byNum, int iSetIndex, int iTabIndex) override;
     void mMarketInitalHandledNotify(const QList<int>& AExchangers) override;
     void mMouseMove(const QPoint& P) override;
     void mMouseDown(Qt::MouseButton Button, Qt::KeyboardModifiers Shift, const QPoint& P) override;

@@ -278,6 +278,14 @@ void TZSFrame::mDispStkPlankList(TCommodity* StockComm)
     if (mInfoStrip->mMarketInfoFrame) mInfoStrip->mMarketInfoFrame->mDispStkPlankList(StockComm);
 }
 
+// The strip's plate tab lists the chosen plate's members.
+void TZSFrame::mDispPriceList(const QList<TCommodity*>& CommList, uint16_t wReqID, uint16_t wTotalCnt, uint16_t wPos,
+                              uint8_t byNum, int iSetIndex, int iTabIndex)
+{
+    if (mInfoStrip->mMarketInfoFrame)
+        mInfoStrip->mMarketInfoFrame->mDispPriceList(CommList, wReqID, wTotalCnt, wPos, byNum, iSetIndex, iTabIndex);
+}
+
 void TZSFrame::mDispFundInfo(TCommodity* ACommodity)
 {
     if (mInfoStrip->mMarketInfoFrame) mInfoStrip->mMarketInfoFrame->mDispFundInfo(ACommodity);
