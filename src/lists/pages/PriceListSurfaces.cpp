@@ -179,6 +179,14 @@ void TPriceListFrame::layoutChildren()
     mStrip->setGeometry(0, std::max(0, height() - stripH), w, stripH);
     const int oldCapa = miGridRowCapa;
     miGridRowCapa = GridRowCapa(mGrid->height());
+    // The overview's compact lists share the grid's width among their
+    // columns: fit them again when the width has changed (each share is
+    // rounded down, so a fitted row falls short by less than a pixel a column).
+    if ((mePLType == pltInteFuture || mePLType == pltIntePlate || mePLType == pltInteZXG) && mGrid->width() > 0) {
+        int total = 0;
+        for (const TField& f : mCols) total += std::max(0, f.miWidth);
+        if (total > 0 && (total > mGrid->width() || mGrid->width() - total > int(mCols.size()))) mSetGridCols();
+    }
     int fixedW = 0;
     for (int c = 0; c < miFixedCols && c < mCols.size(); ++c) fixedW += mCols[c].miWidth;
     miGridColCapa = mGrid->width() - fixedW;

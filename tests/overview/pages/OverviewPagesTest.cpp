@@ -113,6 +113,15 @@ TEST_F(OverviewSuite, EveryPanelOfTheOverviewFillsWithRealRowsWithinTwoSeconds)
         2000);
     EXPECT_TRUE(filled);
     keepShot(f, "overview");
+    // The compact lists share their grid's width among their columns, also
+    // when they were made before the page had its size.
+    for (TPriceListFrame* l : {static_cast<TPriceListFrame*>(f->mPlank->mList), static_cast<TPriceListFrame*>(f->mFurture->mList),
+                               static_cast<TPriceListFrame*>(f->mZiXuan->mList)}) {
+        int total = 0;
+        for (const TField& c : l->Columns()) total += c.miWidth;
+        EXPECT_LE(total, l->Grid()->width()) << l->objectName().toStdString();
+        EXPECT_GE(total, l->Grid()->width() - l->ColCount()) << l->objectName().toStdString();
+    }
     EXPECT_EQ(f->mOtherTrendGphs->mSelectCmdtCode, QStringLiteral("SFIF0001"));
     for (TCommodity* c : f->mSHMarketUpDown->mLists[0]) EXPECT_TRUE(c->mstrFullCode().startsWith(u"SH"));
     for (TCommodity* c : f->mSZMarketUpDown->mLists[1]) EXPECT_TRUE(c->mstrFullCode().startsWith(u"SZ"));
@@ -159,10 +168,6 @@ TEST_F(OverviewSuite, WithoutTheMarketSetTheTopMoversAskNothingAndShowEmptyLists
     for (int i = 0; i < sets.size() && sh < 0; ++i)
         if (sets[i].mstrName == u"上证A股") sh = i;
     ASSERT_GE(sh, 0);
-    TMarketUpDownFrame* m = TQxBaseFrame::mMake<TMarketUpDownFrame>(nullptr);
-    m->mSetRequestExchanger(QStringLiteral("SH"));
-    m->mDispList(0, {term->comm("SH000001")});
-    sets[sh].mstrName = QStringLiteral("改名");
     // A probe after the panel's turn: once its answer is back, the server
     // has read everything the panel sent.
     struct Probe : TQxBaseFrame {
@@ -170,6 +175,14 @@ TEST_F(OverviewSuite, WithoutTheMarketSetTheTopMoversAskNothingAndShowEmptyLists
         void mDispTrendInfo(TCommodity*) override { ++trends; }
     } probe;
     term->show(&probe);
+    // What the frames of earlier cases still had queued goes out first.
+    term->ds.mAskSingalZSInfo(stocks("SZ", 7).last());
+    ASSERT_TRUE(waitFor([&] { return probe.trends > 0; }, 3000));
+    probe.trends = 0;
+    TMarketUpDownFrame* m = TQxBaseFrame::mMake<TMarketUpDownFrame>(nullptr);
+    m->mSetRequestExchanger(QStringLiteral("SH"));
+    m->mDispList(0, {term->comm("SH000001")});
+    sets[sh].mstrName = QStringLiteral("改名");
     const uint64_t before = server->server->requestCount();
     m->mRequest();
     sets[sh].mstrName = QStringLiteral("上证A股");
