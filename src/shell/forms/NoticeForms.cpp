@@ -12,6 +12,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 #include <QWheelEvent>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -79,6 +80,10 @@ void TPopNoticeForm::showEvent(QShowEvent* e)
 {
     QDialog::showEvent(e);
     placeAtCorner();
+    // A window manager adds its frame only after the window is shown, and
+    // the window would then reach below the corner by the frame's title:
+    // placed again once the frame is known.
+    for (const int ms : {50, 250}) QTimer::singleShot(ms, this, [this] { placeAtCorner(); });
 }
 
 QString TPopNoticeForm::mTitle() const { return lblTitle->text(); }
