@@ -1,6 +1,6 @@
 // The demo server's web side over HTTP: pages from the market, the token
 // and login checks, F10 pages of every family, the forum's answers.
-#include "support/DemoHarness.h"
+#include "support/DemoWebHarness.h"
 
 #include "demo/Market.h"
 #include "protocol/Auth.h"
@@ -28,10 +28,8 @@ protected:
         harness::ensureCoreApp();
         fixture = new harness::DemoServerFixture();
         ASSERT_TRUE(fixture->started);
-        site = new demo::DemoWeb(fixture->server->market(), fixture->server->accounts(),
-                                QString::fromLatin1(wire::kDefaultPasswordSalt));
-        QString err;
-        ASSERT_TRUE(site->listen(QHostAddress::LocalHost, 0, &err)) << err.toStdString();
+        site = harness::startDemoWeb(*fixture);
+        ASSERT_NE(site, nullptr);
     }
     static void TearDownTestSuite()
     {

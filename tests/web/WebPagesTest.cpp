@@ -3,6 +3,7 @@
 // extension by origin, the press probe, new windows, the "local" scheme,
 // information page titles, F10 and downloads.
 #include "support/PageHarness.h"
+#include "support/DemoWebHarness.h"
 
 #include "model/Commodity.h"
 #include "protocol/Auth.h"
@@ -40,10 +41,8 @@ protected:
     {
         server = new harness::DemoServerFixture();
         ASSERT_TRUE(server->started);
-        site = new demo::DemoWeb(server->server->market(), server->server->accounts(),
-                                 QString::fromLatin1(wire::kDefaultPasswordSalt));
-        QString err;
-        ASSERT_TRUE(site->listen(QHostAddress::LocalHost, 0, &err));
+        site = harness::startDemoWeb(*server);
+        ASSERT_NE(site, nullptr);
         term = new harness::GuestTerminal(server->server->port(), site->port());
         term->session.mDoLogin(harness::demoAccount());
         ASSERT_TRUE(waitFor([] { return term->display.afterInit > 0; }, 20000));

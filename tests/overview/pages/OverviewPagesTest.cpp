@@ -9,6 +9,7 @@
 #include "protocol/WireCodec.h"
 #include "shell/overview/logic/OverviewRules.h"
 #include "support/PageHarness.h"
+#include "support/DemoWebHarness.h"
 #include "web/DemoWeb.h"
 
 #include <QHostAddress>
@@ -34,10 +35,8 @@ protected:
     {
         server = new harness::DemoServerFixture();
         ASSERT_TRUE(server->started);
-        site = new demo::DemoWeb(server->server->market(), server->server->accounts(),
-                                 QString::fromLatin1(wire::kDefaultPasswordSalt));
-        QString err;
-        ASSERT_TRUE(site->listen(QHostAddress::LocalHost, 0, &err));
+        site = harness::startDemoWeb(*server);
+        ASSERT_NE(site, nullptr);
         term = new harness::GuestTerminal(server->server->port(), site->port());
         ASSERT_TRUE(term->start());
     }
