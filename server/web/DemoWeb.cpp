@@ -616,9 +616,11 @@ void DemoWeb::routes()
     h.route("/test/chrome", []() {
         return html(QStringLiteral("扩展测试"),
                     QStringLiteral("<h1>扩展测试</h1><p>auth: <span id=\"auth\">?</span></p><p>user: <span id=\"user\">?</span></p>"
-                                   "<p><input id=\"box\"></p><script>document.addEventListener('chromeready',function(){"
+                                   "<p><input id=\"box\"></p><script>function fill(){"
                                    "document.getElementById('auth').textContent=Chrome.mGetAuth();"
-                                   "document.getElementById('user').textContent=Chrome.mGetUserName();});</script>"));
+                                   "document.getElementById('user').textContent=Chrome.mGetUserName();}"
+                                   // The extension may be up before this script runs.
+                                   "if(window.Chrome)fill();else document.addEventListener('chromeready',fill);</script>"));
     });
     h.route("/download/report", []() {
         Response r("application/octet-stream", QByteArrayLiteral("Velmora demo report\n"));
