@@ -315,11 +315,11 @@ TEST(ReleaseBuilder, BuildsASignedReleaseThatOpens)
     writeFile(program.filePath("CFG/evh.dat"), QByteArray(100, 'x'));   // never published
     writeFile(program.filePath("upgrade/stage/junk"), "j");
 
-    ReleaseSpec spec{program.path(), {}, 0x01000001, 0x01000000, {"first"}, {}};
+    ReleaseInput input{program.path(), {}, 0x01000001, 0x01000000, {"first"}, {}};
     QString error;
-    ASSERT_TRUE(buildRelease(spec, keys.sk, out.path(), &error)) << qPrintable(error);
+    ASSERT_TRUE(buildRelease(input, keys.sk, out.path(), &error)) << qPrintable(error);
     writeFile(program.filePath("Img/b.png"), "b2");
-    ReleaseSpec next{program.path(), {"Img/b.png"}, 0x01000002, 0x01000000, {"second"}, out.path()};
+    ReleaseInput next{program.path(), {"Img/b.png"}, 0x01000002, 0x01000000, {"second"}, out.path()};
     ASSERT_TRUE(buildRelease(next, keys.sk, out2.path(), &error)) << qPrintable(error);
 
     const QByteArray wire = readFile(out2.filePath("UFileList.xml")) + readFile(out2.filePath("UFileList.xml.sig"));
@@ -332,7 +332,7 @@ TEST(ReleaseBuilder, BuildsASignedReleaseThatOpens)
         EXPECT_EQ(sha256(readFile(out2.filePath(f.path))), f.sha256) << qPrintable(f.path);
     }
     EXPECT_EQ(paths, (QStringList{"Img/b.png", "Img/a.png", "Quillon"}));
-    EXPECT_FALSE(buildRelease(spec, keys.sk, program.filePath("rel"), &error));   // inside the program folder
+    EXPECT_FALSE(buildRelease(input, keys.sk, program.filePath("rel"), &error));   // inside the program folder
     next.files = {"../x"};
     EXPECT_FALSE(buildRelease(next, keys.sk, out2.path() + "x", &error));
 }

@@ -46,14 +46,14 @@ static QStringList allFiles(const QString& dir)
     return out;
 }
 
-bool buildRelease(const ReleaseSpec& spec, const SecretKey& sk, const QString& outDir, QString* error)
+bool buildRelease(const ReleaseInput& input, const SecretKey& sk, const QString& outDir, QString* error)
 {
     auto fail = [&](const QString& text) {
         if (error)
             *error = text;
         return false;
     };
-    const QString from = QDir(spec.programDir).absolutePath();
+    const QString from = QDir(input.programDir).absolutePath();
     const QString out = QDir(outDir).absolutePath();
     if (out == from || out.startsWith(from + u'/'))
         return fail(QStringLiteral("the release folder must not lie inside the program folder"));
@@ -61,15 +61,15 @@ bool buildRelease(const ReleaseSpec& spec, const SecretKey& sk, const QString& o
         return fail(QStringLiteral("cannot create ") + out);
 
     ReleaseList list;
-    if (!spec.previousDir.isEmpty()) {
-        QFile prev(QDir(spec.previousDir).filePath(QStringLiteral("UFileList.xml")));
+    if (!input.previousDir.isEmpty()) {
+        QFile prev(QDir(input.previousDir).filePath(QStringLiteral("UFileList.xml")));
         if (!prev.open(QIODevice::ReadOnly) || !parseReleaseList(prev.readAll(), list, error))
             return fail(QStringLiteral("cannot read the earlier release list: %1").arg(error ? *error : QString()));
-        if (spec.version <= list.newestVersion())
+        if (input.version <= list.newestVersion())
             return fail(QStringLiteral("the version must be above the earlier release's"));
         // The earlier releases' files, as they were published.
         for (const ReleaseFile& f : list.filesAfter(0)) {
-            QFile in(QDir(spec.previousDir).filePath(f.path));
+            QFile in(QDir(input.previousDir).filePath(f.path));
             if (!in.open(QIODevice::ReadOnly))
                 return fail(QStringLiteral("the earlier release lacks ") + f.path);
             if (!writeWhole(QDir(out).filePath(f.path), in.readAll(), error))
@@ -78,9 +78,9 @@ bool buildRelease(const ReleaseSpec& spec, const SecretKey& sk, const QString& o
     }
 
     Release r;
-    r.version = spec.version;
-    r.news = spec.news;
-    const QStringList files = spec.files.isEmpty() ? allFiles(from) : spec.files;
+    r.version = input.version;
+    r.news = input.news;
+    const QStringList files = input.files.isEmpty() ? allFiles(from) : input.files;
     for (const QString& rel : files) {
         QString why;
         const QString path = resolveInside(from, rel, &why);
@@ -97,7 +97,7 @@ bool buildRelease(const ReleaseSpec& spec, const SecretKey& sk, const QString& o
         if (!writeWhole(QDir(out).filePath(rel), bytes, error))
             return false;
     }
-    list.minVersion = spec.minVersion;
+    list.minVersion = input.minVersion;
     list.releases.prepend(r);
     const QByteArray xml = writeReleaseList(list);
     return writeWhole(QDir(out).filePath(QStringLiteral("UFileList.xml")), xml, error)

@@ -10,7 +10,7 @@
 
 namespace velup {
 
-struct ReleaseSpec {
+struct ReleaseInput {
     QString programDir;      // where the files come from
     QStringList files;       // relative paths; empty = every file of programDir
     uint32_t version = 0;
@@ -25,7 +25,7 @@ bool isLocalOnlyPath(const QString& rel);
 
 // Writes the release folder `outDir` (created; must not be inside the
 // program folder). False with a reason.
-bool buildRelease(const ReleaseSpec& spec, const SecretKey& sk, const QString& outDir, QString* error);
+bool buildRelease(const ReleaseInput& input, const SecretKey& sk, const QString& outDir, QString* error);
 
 // Key files: the public key as 64 hex digits, the secret key as 128 hex
 // digits (mode 0600).

@@ -64,7 +64,7 @@ static int keygen(const QStringList& args)
 
 static int build(QStringList args)
 {
-    ReleaseSpec spec;
+    ReleaseInput input;
     QString out, key;
     while (!args.isEmpty() && args.first().startsWith(u"--")) {
         const QString opt = args.takeFirst();
@@ -72,30 +72,30 @@ static int build(QStringList args)
             return usage();
         const QString value = args.takeFirst();
         if (opt == u"--from")
-            spec.programDir = value;
+            input.programDir = value;
         else if (opt == u"--out")
             out = value;
         else if (opt == u"--key")
             key = value;
         else if (opt == u"--previous")
-            spec.previousDir = value;
+            input.previousDir = value;
         else if (opt == u"--news")
-            spec.news << value;
-        else if (opt == u"--version" && parseVersionText(value, spec.version))
+            input.news << value;
+        else if (opt == u"--version" && parseVersionText(value, input.version))
             continue;
-        else if (opt == u"--min-version" && parseVersionText(value, spec.minVersion))
+        else if (opt == u"--min-version" && parseVersionText(value, input.minVersion))
             continue;
         else
             return usage();
     }
-    if (spec.programDir.isEmpty() || out.isEmpty() || key.isEmpty() || spec.version == 0)
+    if (input.programDir.isEmpty() || out.isEmpty() || key.isEmpty() || input.version == 0)
         return usage();
-    spec.files = args;
+    input.files = args;
     SecretKey sk;
     QString error;
-    if (!readSecretKey(key, sk, &error) || !buildRelease(spec, sk, out, &error))
+    if (!readSecretKey(key, sk, &error) || !buildRelease(input, sk, out, &error))
         return fail(error);
-    std::printf("release %s in %s\n", qPrintable(versionText(spec.version)), qPrintable(out));
+    std::printf("release %s in %s\n", qPrintable(versionText(input.version)), qPrintable(out));
     return 0;
 }
 

@@ -88,9 +88,9 @@ protected:
         const QString src = dir.filePath("v2"), out = dir.filePath("release");
         writeFile(src + "/Quillon", terminalScript("v2"), true);
         writeFile(src + "/Img/new/b.png", "new picture");
-        ReleaseSpec spec{src, {"Quillon", "Img/new/b.png"}, 0x01000002, minVersion, {"更快的行情", "新的图标"}, {}};
+        ReleaseInput input{src, {"Quillon", "Img/new/b.png"}, 0x01000002, minVersion, {"更快的行情", "新的图标"}, {}};
         QString err;
-        EXPECT_TRUE(buildRelease(spec, key, out, &err)) << qPrintable(err);
+        EXPECT_TRUE(buildRelease(input, key, out, &err)) << qPrintable(err);
         EXPECT_TRUE(server->publishRelease(out, &err)) << qPrintable(err);
         return out;
     }
