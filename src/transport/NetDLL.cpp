@@ -63,8 +63,16 @@ void logError(const char* format, ...)
     std::fprintf(stderr, "NetDLL: %s\n", text);
 }
 
-// Set while the transport thread is inside the program's callback.
-thread_local bool tInCallback = false;
+// The transport thread that is inside the program's callback, if any. A
+// process-wide value rather than a thread_local: this library is loaded at
+// run time, and the dynamic TLS of loaded modules trips the leak checker of
+// our sanitizer builds. One session runs at a time, so one value is enough.
+std::atomic<std::thread::id> gCallbackThread{};
+
+bool inCallback()
+{
+    return gCallbackThread.load() == std::this_thread::get_id();
+}
 
 std::string hostText(const TSERVADDR& addr)
 {
@@ -218,9 +226,9 @@ private:
     {
         if (mStop.load())
             return;
-        tInCallback = true;
+        gCallbackThread.store(std::this_thread::get_id());
         mCallback(type, data, size);
-        tInCallback = false;
+        gCallbackThread.store(std::thread::id{});
     }
 
     // Tries one configured address within the time-out: the name lookup and
@@ -545,7 +553,7 @@ public:
 
     int init(const void* pAddr, NetCallback callback)
     {
-        if (tInCallback) {
+        if (inCallback()) {
             logError("InitNet refused inside the transport callback");
             return -1;
         }

@@ -720,6 +720,42 @@ TEST_F(TransportLibrary, UnsentRequestsAreCappedUntilThePeerReads)
     EXPECT_TRUE(again);
 }
 
+// The callback runs on the transport thread, which InitNet would have to
+// join: InitNet from inside the callback is refused (not a deadlock), and the
+// session it would have stopped runs on; from another thread it still works.
+InitNetFunc gReentrantInit = nullptr;
+std::atomic<int> gReentrantResult{1};
+
+void reentrantCallback(int iType, void*, int)
+{
+    ++gRawEvents;
+    if (iType == netConnected && gReentrantInit)
+        gReentrantResult = gReentrantInit(nullptr, nullptr);
+}
+
+TEST_F(TransportLibrary, InitNetInsideTheCallbackIsRefused)
+{
+    TLoopbackServer server;
+    std::vector<uint8_t> addrs = block({server.addr()}, 0);
+    gReentrantInit = mInitNet;
+    gReentrantResult = 1;
+    ASSERT_EQ(mInitNet(addrs.data(), &reentrantCallback), 0);
+    ASSERT_TRUE(server.accept());
+    const auto start = Clock::now();
+    while (gReentrantResult.load() == 1 && msSince(start) < 5000)
+        std::this_thread::sleep_for(1ms);
+    gReentrantInit = nullptr;
+    EXPECT_EQ(gReentrantResult.load(), -1);
+    // Still connected: the peer's message arrives.
+    ASSERT_TRUE(server.send(message(33009, 1, pattern(20, 3))));
+    const auto sent = Clock::now();
+    while (gRawEvents.load() < 2 && msSince(sent) < 5000)
+        std::this_thread::sleep_for(1ms);
+    EXPECT_EQ(gRawEvents.load(), 2);
+    // Outside the callback the same call stops the session.
+    EXPECT_EQ(mInitNet(nullptr, nullptr), 0);
+}
+
 TEST_F(TransportLibrary, StopWhileMessagesStreamInIsSilentAfterwards)
 {
     TLoopbackServer server;
