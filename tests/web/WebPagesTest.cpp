@@ -564,6 +564,31 @@ TEST_F(WebPagesTest, TheReadingWindowIsFramelessOfItsSizeAndColourAndMaximises)
     EXPECT_EQ(form.size(), QSize(900, 530));
 }
 
+// The strip's news window is not modal, yet the main window's mouse routing
+// stays off while it is open, whichever way it is closed, and comes back on
+// when it is shown again.
+TEST_F(WebPagesTest, TheReadingWindowSwitchesTheMouseRoutingOffWhileItIsOpen)
+{
+    QList<bool> hook;
+    TShellServices s = TShellServices::Get();
+    s.mMouseHook = [&](bool on) { hook.append(on); };
+    TShellServicesScope services(s);
+    QWidget owner;
+    TNewInfoForm form(&owner, QStringLiteral("新闻"));
+    EXPECT_FALSE(form.isModal());
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    EXPECT_EQ(hook, QList<bool>{false});
+    QTest::keyClick(&form, Qt::Key_Escape);
+    EXPECT_FALSE(form.isVisible());
+    EXPECT_EQ(hook, (QList<bool>{false, true}));
+    form.show();
+    for (QToolButton* b : form.findChildren<QToolButton*>())
+        if (b->toolTip() == QStringLiteral("关闭")) b->click();
+    EXPECT_FALSE(form.isVisible());
+    EXPECT_EQ(hook, (QList<bool>{false, true, false, true}));
+}
+
 // Today's mines of the information service: the same items as the quote
 // server's markers, merged once into the securities' current markers.
 TEST_F(WebPagesTest, TodaysMinesAreFetchedAndMergedWithTheServersMarkersOnce)
