@@ -240,6 +240,18 @@ TEST_F(TradeForms, CancellingTheDownloadInstallsNothing)
     EXPECT_TRUE(manager->mCustomTS().isEmpty());
 }
 
+TEST_F(TradeForms, AFailedTransferSaysSoClosesWithCancelAndInstallsNothing)
+{
+    TTradeSoftware missing = program(QStringLiteral("HCZQ"), 2);
+    missing.mstrURL = QStringLiteral("HCZQ/none.zip");   // not served
+    TDownloadForm dlg(nullptr, *manager, missing);
+    EXPECT_EQ(dlg.exec(), QDialog::Rejected);
+    EXPECT_EQ(dlg.mResult(), TBrokerDownload::Result::DownloadFailed);
+    EXPECT_EQ(messages, QStringList{"提示|下载失败！"});
+    EXPECT_FALSE(QFile::exists(data.filePath("Velmora/Trade/HCZQ/2")));
+    EXPECT_TRUE(manager->mCustomTS().isEmpty());
+}
+
 TEST(DownloadFormText, SizesInKilobytesUpTo1000ThenMegabytes)
 {
     const struct {
