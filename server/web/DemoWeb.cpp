@@ -1,5 +1,7 @@
 #include "web/DemoWeb.h"
 
+#include "web/BrokerArchives.h"
+
 #include "demo/Accounts.h"
 #include "demo/DemoServer.h"
 #include "demo/Market.h"
@@ -316,7 +318,11 @@ QByteArray DemoWeb::curMine(const QString& market) const
 void DemoWeb::answerFeed(QHttpServerResponse&& response, QHttpServerResponder&& responder)
 {
     ++feedRequests_;
-    const int delay = faults_ ? faults_->feedDelayMs : 0;
+    answerLater(std::move(response), std::move(responder), faults_ ? faults_->feedDelayMs : 0);
+}
+
+void DemoWeb::answerLater(QHttpServerResponse&& response, QHttpServerResponder&& responder, int delay)
+{
     if (delay <= 0) return response.write(std::move(responder));
     // Held back: written later only while the client's connection is still
     // up (a client that gave up has closed it, and the server frees the
@@ -621,6 +627,15 @@ void DemoWeb::routes()
                                    "document.getElementById('user').textContent=Chrome.mGetUserName();}"
                                    // The extension may be up before this script runs.
                                    "if(window.Chrome)fill();else document.addEventListener('chromeready',fill);</script>"));
+    });
+    // --- the brokers' trading programs (catalogue: Tradeconfig.xml) ---------
+    h.route("/trade/<arg>/<arg>", [this](const QString& dir, const QString& file, QHttpServerResponder&& responder) {
+        ++archiveRequests_;
+        const QString url = dir + u'/' + file;
+        const QByteArray zip = brokerArchive(url, testArchives_);
+        if (zip.isEmpty()) return notFound(url).write(std::move(responder));
+        // Held back for a minute: long enough for a test to cancel it.
+        answerLater(Response("application/zip", zip), std::move(responder), url == heldBrokerArchive() ? 60000 : 0);
     });
     h.route("/download/report", []() {
         Response r("application/octet-stream", QByteArrayLiteral("Velmora demo report\n"));

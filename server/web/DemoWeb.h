@@ -54,11 +54,18 @@ public:
     void useFaults(const Faults* faults) { faults_ = faults; }
     // Feed requests received so far (answered or still held back).
     int feedRequests() const { return feedRequests_; }
+    // Tests only: also serve the archives that try to escape their folder
+    // and one whose answer is held back (see BrokerArchives.h).
+    void serveTestArchives(bool on) { testArchives_ = on; }
+    // Requests for broker program archives so far.
+    int archiveRequests() const { return archiveRequests_; }
 
 private:
     void routes();
     // Answers a feed request now, or after the feed delay when one is set.
     void answerFeed(QHttpServerResponse&& response, QHttpServerResponder&& responder);
+    // Writes the answer after delayMs, if the client still waits then.
+    void answerLater(QHttpServerResponse&& response, QHttpServerResponder&& responder, int delayMs);
     const Market& market_;
     AccountStore* accounts_;
     QString salt_;
@@ -67,6 +74,8 @@ private:
     QHash<QString, QString> tokens_;   // checked tokens and their users
     const Faults* faults_ = nullptr;
     int feedRequests_ = 0;
+    bool testArchives_ = false;
+    int archiveRequests_ = 0;
 };
 
 }  // namespace demo

@@ -266,9 +266,10 @@ void TMainFrm::buildTitleRow(QWidget* bar)
         return b;
     };
     btnTrade = menuButton(QStringLiteral("委托交易"));
-    btnTrade->menu()->addAction(QStringLiteral("默认委托"), this, [this] {
+    mnuDefaultTrade = btnTrade->menu()->addAction(QStringLiteral("默认委托"), this, [this] {
         if (mOnTrade) mOnTrade(true);
     });
+    mnuDefaultTrade->setEnabled(false);   // until a default program is known
     btnTrade->menu()->addAction(QStringLiteral("委托设置"), this, [this] {
         if (mOnTrade) mOnTrade(false);
     });

@@ -29,6 +29,7 @@
 #include <functional>
 #include <optional>
 
+class QAction;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -223,6 +224,7 @@ public:
     QToolButton* btnLeft = nullptr;
     QToolButton* btnRight = nullptr;
     QToolButton* btnTrade = nullptr;
+    QAction* mnuDefaultTrade = nullptr;   // the default trading program (its caption)
     QToolButton* btnMore = nullptr;
 
 signals:

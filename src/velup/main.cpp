@@ -33,8 +33,8 @@ int main(int argc, char* argv[])
             QCoreApplication::quit();   // the running launcher comes to the front
     };
     // Started with the system: wait 20 s before anything else.
-    if (args.contains(QStringLiteral("/Delayer")))
-        QTimer::singleShot(20000, &velup, begin);
+    if (const int delay = TVelupApp::StartDelayMs(args))
+        QTimer::singleShot(delay, &velup, begin);
     else
         QMetaObject::invokeMethod(&velup, begin, Qt::QueuedConnection);
     return app.exec();

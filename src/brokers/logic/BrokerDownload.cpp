@@ -106,6 +106,7 @@ void TBrokerDownload::onFinished()
         finish(Result::DownloadFailed, QStringLiteral("the archive does not match the catalogue's SHA-256"));
         return;
     }
+    emit unpacking();
     QString why;
     if (!brokers::unzipInto(mFile.fileName(), mManager.mInstallDir(mTS), &why)) {
         finish(Result::UnpackFailed, why);

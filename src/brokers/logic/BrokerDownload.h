@@ -35,6 +35,9 @@ public:
 signals:
     // Percent of the transfer, 0 ... 90 (unpacking brings it to 100).
     void progress(int percent, qint64 received, qint64 total);
+    // The archive is complete and checked; unpacking starts (it can no
+    // longer be cancelled).
+    void unpacking();
     void finished(TBrokerDownload::Result result);
 
 private:

@@ -7,7 +7,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHostAddress>
+#include <QProcess>
 #include <QSaveFile>
+#include <QStandardPaths>
 #include <QXmlStreamWriter>
 
 bool TTradeSoftware::mIsCustom() const { return mstrBrokerID == QLatin1String(kCustomBrokerID); }
@@ -285,4 +287,26 @@ QString TTradeManager::mProgramPath(const TTradeSoftware& ts, QString* why) cons
         return {};
     }
     return fi.absoluteFilePath();
+}
+
+bool TTradeManager::mStartProgram(const TTradeSoftware& ts, QString* why) const
+{
+    const QString path = mProgramPath(ts, why);
+    if (path.isEmpty())
+        return false;
+    const QString dir = ts.mIsCustom() ? QFileInfo(path).absolutePath() : mInstallDir(ts);
+    if (!QProcess::startDetached(path, {}, dir)) {
+        if (why)
+            *why = QStringLiteral("cannot start ") + path;
+        return false;
+    }
+    return true;
+}
+
+QString TTradeManager::UserDataDir()
+{
+    QString base = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    if (base.isEmpty())
+        base = QDir::homePath() + QStringLiteral("/.local/share");
+    return base + QStringLiteral("/Velmora");
 }

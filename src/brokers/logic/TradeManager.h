@@ -90,6 +90,14 @@ public:
     // hand-added full path) and executable; empty with a reason otherwise.
     QString mProgramPath(const TTradeSoftware& ts, QString* why) const;
     QString mCustomFile() const;
+    // Starts the program (mProgramPath) in its folder: a catalogue program
+    // in its install folder, a hand-added one in the folder of its file.
+    // False with a reason when it cannot be started.
+    bool mStartProgram(const TTradeSoftware& ts, QString* why) const;
+
+    // The per-user data folder of the brokers' programs and the user's list
+    // ($XDG_DATA_HOME/Velmora, by default ~/.local/share/Velmora).
+    static QString UserDataDir();
 
 private:
     bool save(const QList<TTradeSoftware>& list, int def);

@@ -1,5 +1,6 @@
 // The terminal's entry point: the launcher's start flag, one instance per
 // user, the process-wide objects, the main window and the message loop.
+#include "brokers/logic/TradeManager.h"
 #include "charts/kline/draw/DrawingDoc.h"
 #include "charts/kline/indicators/ZBInterface.h"
 #include "net/DataService.h"
@@ -80,11 +81,14 @@ int main(int argc, char* argv[])
 
     // Process-wide objects, in their order: the indicator engine (its
     // catalogue read at creation), the data service (which reads its
-    // configuration, mBeforeInit, as it is created), the main window, and
+    // configuration, mBeforeInit, as it is created), the brokers' trading
+    // programs (the catalogue beside the program, the user's list and the
+    // installed programs in the per-user data folder), the main window, and
     // the services every page reads, composed here once.
     auto zb = std::make_unique<TZBInterface>(QCoreApplication::applicationDirPath()
                                              + QStringLiteral("/Formula/indicator.xml"));
     auto ds = std::make_unique<TDataService>();
+    auto trades = std::make_unique<TTradeManager>(QCoreApplication::applicationDirPath(), TTradeManager::UserDataDir());
     RegisterPages();
     auto mainFrm = std::make_unique<TMainFrm>(*ds, args.mstrAccount);
     // The drawing objects of all securities: read now, written when the
@@ -92,7 +96,7 @@ int main(int argc, char* argv[])
     auto drawings = std::make_unique<TDODoc>();
     drawings->mLoadFromFile(ds->mPath(QStringLiteral("CFG/qxdcfg.dat")));
     TDODoc::mSetShared(drawings.get());
-    auto services = std::make_unique<TShellServicesScope>(ComposeServices(*mainFrm, zb.get()));
+    auto services = std::make_unique<TShellServicesScope>(ComposeServices(*mainFrm, zb.get(), trades.get()));
 
     // The browser: the account's token and name for the program's own web
     // pages, a page's "open this security", downloads confirmed by the user.
@@ -117,6 +121,7 @@ int main(int argc, char* argv[])
     drawings->mSave();
     TDODoc::mSetShared(nullptr);
     services.reset();
+    trades.reset();
     zb.reset();
     ds.reset();
     return rc;

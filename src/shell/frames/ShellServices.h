@@ -1,6 +1,7 @@
 // The services the pages, panels and shared forms of the terminal use: the
 // data service, the main window's navigation and input routing, the keyboard
-// wizard's index, the indicator engine and the security picker. The program
+// wizard's index, the indicator engine, the trading-program manager and
+// the security picker. The program
 // fills one set at its composition root (shell/pages) and installs it for
 // the life of the main window; every reader asks TShellServices::Get().
 // Tests install a set of their own the same way.
@@ -15,6 +16,7 @@ class TCommandManager;
 class TCommodity;
 class TDataService;
 class TQxBaseFrame;
+class TTradeManager;
 class TZBInterface;
 struct TGotoRequest;
 
@@ -36,6 +38,9 @@ struct TShellServices {
     // The indicator engine of the K-line views (without one each view loads
     // "Formula/indicator.xml" beside the program).
     TZBInterface* mIndEngine = nullptr;
+    // The brokers' trading programs: the catalogue and the user's list
+    // (made at start-up; nullptr when the program has none).
+    TTradeManager* mTradeManager = nullptr;
     // Picks a security (modal; nullptr when cancelled): the charts' overlays.
     std::function<TCommodity*(QWidget* AOwner, const QString& ACaption)> mPickSecurity;
     // What a ticker link opens (without it the ticker's own window).

@@ -1,5 +1,6 @@
 #include "shell/pages/Pages.h"
 
+#include "brokers/forms/TradeForm.h"
 #include "charts/kline/view/ASFrame.h"
 #include "charts/trend/view/ZSFrame.h"
 #include "lists/pages/PriceListFrame.h"
@@ -238,7 +239,40 @@ void RegisterPages()
     pagefactory::RegisterPage(ctMultiOil, [](QWidget* o) { return TQxBaseFrame::mMake<TMultiListFrame>(o); });
 }
 
-TShellServices ComposeServices(TMainFrm& AMainFrm, TZBInterface* AIndEngine)
+namespace {
+
+// The main window's "委托交易" menu: the default program's entry (disabled
+// with "默认委托" when there is none, else named after it) starts it, "委托设置"
+// opens the dialog "交易"; F12 starts the default program, or the paper
+// trading panel when there is none.
+void connectTradeMenu(TMainFrm& AMainFrm, TTradeManager& AManager)
+{
+    TMainFrm* frm = &AMainFrm;
+    TTradeManager* tm = &AManager;
+    auto update = [frm, tm] {
+        frm->mnuDefaultTrade->setText(tm->mDefaultCaption());
+        frm->mnuDefaultTrade->setData(tm->miDefaultTS());
+        frm->mnuDefaultTrade->setEnabled(tm->miDefaultTS() >= 0);
+    };
+    update();
+    frm->mOnTrade = [frm, tm, update](bool defaultProgram) {
+        if (!defaultProgram) {
+            TTradeForm form(frm, *tm);
+            QObject::connect(&form, &TTradeForm::tradeListChanged, frm, update);
+            form.exec();
+            return;
+        }
+        const int def = tm->miDefaultTS();
+        if (def >= 0 && def < tm->mCustomTS().size())
+            RunTradeProgram(frm, *tm, tm->mCustomTS()[def]);
+        else
+            frm->mShowMockTrade();
+    };
+}
+
+}  // namespace
+
+TShellServices ComposeServices(TMainFrm& AMainFrm, TZBInterface* AIndEngine, TTradeManager* ATradeManager)
 {
     TMainFrm* frm = &AMainFrm;
     TShellServices s;
@@ -249,6 +283,8 @@ TShellServices ComposeServices(TMainFrm& AMainFrm, TZBInterface* AIndEngine)
     s.mMouseHook = [frm](bool on) { frm->mActiveMouseHook(on); };
     s.mCommandManager = &frm->mCommandManager();
     s.mIndEngine = AIndEngine;
+    s.mTradeManager = ATradeManager;
+    if (ATradeManager) connectTradeMenu(*frm, *ATradeManager);
     s.mPickSecurity = &pickSecurity;
     s.mShowWebDialog = [](QWidget* owner, const QString& caption, const QString& url, QSize size) {
         TWebInfoForm form(owner, caption);

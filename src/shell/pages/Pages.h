@@ -7,6 +7,7 @@
 #include "shell/frames/ShellServices.h"
 
 class TMainFrm;
+class TTradeManager;
 class TZBInterface;
 
 void RegisterPages();
@@ -16,5 +17,6 @@ void RegisterPages();
 // indicator engine (nullptr: each K-line view loads the catalogue beside the
 // program), the security picker and the set-up of list pages (shown from
 // the navigation's set, sort and position; their menus reach the main
-// window's commands and the stock mark).
-TShellServices ComposeServices(TMainFrm& AMainFrm, TZBInterface* AIndEngine);
+// window's commands and the stock mark), and the brokers' trading programs
+// behind the main window's "委托交易" menu (nullptr: none).
+TShellServices ComposeServices(TMainFrm& AMainFrm, TZBInterface* AIndEngine, TTradeManager* ATradeManager = nullptr);

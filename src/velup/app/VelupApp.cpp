@@ -118,6 +118,11 @@ void TVelupApp::onConnectionFailed(bool lost)
     }
 }
 
+int TVelupApp::StartDelayMs(const QStringList& args)
+{
+    return args.mid(1).contains(QStringLiteral("/Delayer")) ? 20000 : 0;
+}
+
 bool TVelupApp::StartTerminal(const QString& programDir, const QString& account)
 {
     QProcess p;

@@ -32,6 +32,10 @@ public:
     TVelupForm* form() const { return mForm.get(); }
     TVelupService* service() const { return mService.get(); }
 
+    // How long to wait before anything else: 20 s when started with the
+    // system ("/Delayer"), else 0.
+    static int StartDelayMs(const QStringList& args);
+
     // Starts the terminal of the program folder; false when it cannot start.
     static bool StartTerminal(const QString& programDir, const QString& account);
 

@@ -3,16 +3,21 @@
 // script that records how it was started) gets "VelupStart" and the account
 // in its environment only.
 #include "demo/DemoServer.h"
+#include "shell/StartArgs.h"
 #include "velup/app/VelupApp.h"
 #include "velup/logic/ReleaseBuilder.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -246,4 +251,47 @@ TEST_F(VelupEndToEnd, AnInstallBelowTheMinimumVersionIsSentToTheDownloadPage)
         texts << l->text();
     EXPECT_TRUE(texts.contains("您的Velmora软件版本过低，请前往Velmora官网下载最新版！"));
     expectVersionOneInstalled();
+}
+
+TEST_F(VelupEndToEnd, ANetworkFailureAsksThenRetriesOrStartsTheInstalledTerminal)
+{
+    QTcpServer probe;   // a port nobody listens on
+    ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
+    const quint16 closed = probe.serverPort();
+    probe.close();
+    writeFile(prog + "/config.xml",
+              QString("<Configs><SrvAddr><Srv ip=\"127.0.0.1\" port=\"%1\"/></SrvAddr></Configs>").arg(closed).toUtf8());
+    // The question is answered "重试" once, then "取消".
+    QStringList asked;
+    QTimer answer;
+    answer.setInterval(10);
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible()) return;
+        asked << box->windowTitle() + '|' + box->text();
+        box->button(asked.size() == 1 ? QMessageBox::Retry : QMessageBox::Cancel)->click();
+    });
+    answer.start();
+    auto app = makeApp();
+    ASSERT_TRUE(app->start());
+    ASSERT_TRUE(terminalStarted());
+    const QString question = "Velmora升级程序|网络连接失败，请检查您的网络设置后重试";
+    EXPECT_EQ(asked, (QStringList{question, question}));
+    EXPECT_TRUE(finished);
+    expectVersionOneInstalled();
+}
+
+TEST(VelupStart, DelayerWaitsTwentySecondsBeforeAnythingAndKeepsTheAccount)
+{
+    const struct {
+        QStringList args;
+        int delayMs;
+    } cases[] = {{{"Velup"}, 0},
+                 {{"Velup", "/Delayer"}, 20000},
+                 {{"Velup", "account:u:c", "/Delayer"}, 20000},
+                 {{"Velup", "account:u:c"}, 0}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(TVelupApp::StartDelayMs(c.args), c.delayMs) << qPrintable(c.args.join(' '));
+        EXPECT_EQ(ParseStartArgs(c.args, {}).mstrAccount, c.args.contains("account:u:c") ? "account:u:c" : "");
+    }
 }
