@@ -15,6 +15,8 @@
 #include <QHostAddress>
 #include <QImage>
 #include <QLabel>
+#include <QMenu>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -349,6 +351,66 @@ TEST_F(OverviewSuite, RankingPanelsFillAndAnswersFromBeforeATabSwitchAreDropped)
     f->mStopData();
     term->show(nullptr);
     TQxBaseFrame::mFree(f);
+}
+
+TEST_F(OverviewSuite, ATabOfSeveralSetsOffersThemInItsDropDownAndEverySwitchTellsTheSet)
+{
+    const QList<TPLTab2Def> saved = reg().FPlTabs2;
+    ASSERT_GE(saved.size(), 3);
+    TPLTab2Def two;
+    two.mstrName = QStringLiteral("两市");
+    two.mItems = {saved[1].mItems.first(), saved[2].mItems.first()};
+    reg().FPlTabs2 = {saved[0], two};
+    TIntergrateFrame2* f = TQxBaseFrame::mMake<TIntergrateFrame2>(nullptr);
+    f->resize(1200, 700);
+    f->show();
+    term->show(f);
+    QList<int> told;
+    f->FOnSetChosen = [&](int set) { told.append(set); };
+    ASSERT_EQ(f->mClassTabs.size(), 2);
+    const QList<int> sets = f->mClassTabs[1].miSets;
+    ASSERT_EQ(sets.size(), 2);
+    f->mSetRequest(-1);
+    EXPECT_EQ(told, QList<int>{f->mClassTabs[0].miSetIndex});
+    EXPECT_EQ(f->mTabMenu(0), nullptr);   // one set: no drop-down
+
+    // The arrow at the tab's right end opens the drop-down, the rest chooses.
+    QLabel* label = f->mClassTabs[1].mLabel;
+    QTest::mouseClick(label, Qt::LeftButton, {}, QPoint(label->width() - 4, label->height() / 2));
+    QMenu* menu = f->mTabMenu(1);
+    ASSERT_NE(menu, nullptr);
+    EXPECT_TRUE(menu->isVisible());
+    menu->hide();
+    EXPECT_EQ(f->miTabIndex, 0);
+    ASSERT_EQ(menu->actions().size(), 2);
+    EXPECT_EQ(menu->actions()[1]->text(), reg().mGetCommSet(sets[1])->mstrName);
+
+    // Its second set: the tab is chosen with that set, the panels ask it.
+    menu->actions()[1]->trigger();
+    EXPECT_EQ(f->miTabIndex, 1);
+    EXPECT_EQ(f->miSetIndex, sets[1]);
+    EXPECT_EQ(told.last(), sets[1]);
+    for (TMarketUpDownFrame2* p : f->mRankings) EXPECT_EQ(p->FnTypeId, sets[1]);
+    EXPECT_TRUE(f->mRankings[0]->mTitle->text().startsWith(f->mClassTabs[1].mShortNames[1]));
+    // The first set of the same tab: switched again (a new generation).
+    const int gen = f->Generation();
+    f->mTabMenu(1)->actions()[0]->trigger();
+    EXPECT_NE(f->Generation(), gen);
+    EXPECT_EQ(told.last(), sets[0]);
+    for (TMarketUpDownFrame2* p : f->mRankings) EXPECT_EQ(p->FnTypeId, sets[0]);
+    // A click on the tab's caption of the selected tab asks nothing.
+    const int told0 = int(told.size());
+    QTest::mouseClick(label, Qt::LeftButton, {}, QPoint(4, label->height() / 2));
+    EXPECT_EQ(told.size(), told0);
+    // A navigation to the other set chooses it; a click on another tab tells its set.
+    f->mSetRequest(sets[1]);
+    EXPECT_EQ(f->miSetIndex, sets[1]);
+    QTest::mouseClick(f->mClassTabs[0].mLabel, Qt::LeftButton, {}, QPoint(4, label->height() / 2));
+    EXPECT_EQ(told.last(), f->mClassTabs[0].miSetIndex);
+    f->mStopData();
+    term->show(nullptr);
+    TQxBaseFrame::mFree(f);
+    reg().FPlTabs2 = saved;
 }
 
 TEST_F(OverviewSuite, EmptySetTabsOrNoOilTabGiveAHintNotACrash)
