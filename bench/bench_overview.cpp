@@ -13,6 +13,8 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
 
 #include <sys/resource.h>
 #include <QHostAddress>
@@ -154,7 +156,11 @@ void BM_OverviewIdleCpu(benchmark::State& state)
         getrusage(RUSAGE_SELF, &before);
         QElapsedTimer wall;
         wall.start();
-        while (wall.elapsed() < 10000) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        // An event loop that sleeps until something happens (processEvents
+        // with a time limit would poll without waiting).
+        QEventLoop idle;
+        QTimer::singleShot(10000, &idle, &QEventLoop::quit);
+        idle.exec();
         getrusage(RUSAGE_SELF, &after);
         auto us = [](const rusage& r) {
             return double(r.ru_utime.tv_sec + r.ru_stime.tv_sec) * 1e6 + double(r.ru_utime.tv_usec + r.ru_stime.tv_usec);
