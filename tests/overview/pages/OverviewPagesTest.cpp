@@ -7,6 +7,9 @@
 #include "net/DataService.h"
 #include "protocol/Auth.h"
 #include "protocol/WireCodec.h"
+#include "lists/PlateListRules.h"
+#include "lists/pages/PriceListSurfaces.h"
+#include "shell/frames/QxFonts.h"
 #include "shell/overview/logic/OverviewRules.h"
 #include "support/PageHarness.h"
 #include "support/DemoWebHarness.h"
@@ -23,6 +26,7 @@
 namespace {
 
 using harness::waitFor;
+using plpage::VThumbRange;
 
 // With VELMORA_SHOT_DIR set, a page's picture is kept there for a look.
 void keepShot(QWidget* APage, const char* AName)
@@ -122,6 +126,24 @@ TEST_F(OverviewSuite, EveryPanelOfTheOverviewFillsWithRealRowsWithinTwoSeconds)
         for (const TField& c : l->Columns()) total += c.miWidth;
         EXPECT_LE(total, l->Grid()->width()) << l->objectName().toStdString();
         EXPECT_GE(total, l->Grid()->width() - l->ColCount()) << l->objectName().toStdString();
+        // The compact look: header and rows 20 high, the small size, the
+        // selection #282828 also in the sort column, the track outlined #262626.
+        EXPECT_EQ(l->CellRect(1, 0).height(), 20);
+        EXPECT_EQ(l->CellRect(1, 1), QRect(l->CellRect(1, 1).left(), 20, l->Columns()[1].miWidth, 20));
+        EXPECT_EQ(l->CellRect(1, 2).top(), 40);
+        EXPECT_EQ(l->HeaderFont().pointSize(), TPriceListFrame::CompactFontSize());
+        EXPECT_EQ(l->ColumnFont(1).pointSize(), TPriceListFrame::CompactFontSize());
+        EXPECT_EQ(l->ColumnFont(1).family(), qxfont::face(l->Columns()[1].mstrFontName));
+        l->SelectRow(2);
+        const int sortCol = l->miSortCol >= 0 ? l->miSortCol : 1;
+        const QImage grid = l->Grid()->grab().toImage();
+        for (int col : {0, sortCol}) {
+            const QRect cell = l->CellRect(col, 2);
+            EXPECT_EQ(grid.pixelColor(cell.left() + 1, cell.top() + 1), QColor(0x28, 0x28, 0x28))
+                << l->objectName().toStdString() << " column " << col;
+        }
+        const QImage track = l->VScroll()->grab().toImage();
+        EXPECT_EQ(track.pixelColor(0, track.height() / 2), QColor(0x26, 0x26, 0x26));
     }
     EXPECT_EQ(f->mOtherTrendGphs->mSelectCmdtCode, QStringLiteral("SFIF0001"));
     for (TCommodity* c : f->mSHMarketUpDown->mLists[0]) EXPECT_TRUE(c->mstrFullCode().startsWith(u"SH"));
@@ -311,6 +333,82 @@ TEST_F(OverviewSuite, AStocksPlatesDriveTheMemberListOfTheAssociatedLists)
     a->mAssignCommodity(nullptr);
     EXPECT_EQ(a->mStockFram->RowCount(), 1);
     EXPECT_EQ(a->mPlateFram->RowCount(), 1);
+    term->show(nullptr);
+    TQxBaseFrame::mFree(a);
+}
+
+TEST_F(OverviewSuite, ACompactListsThumbKeepsItsRelativePlaceAndAnEmptyTrackIsNoFault)
+{
+    useGroups({{1, stocks("SH", 80)}, {2, stocks("SZ", 40)}, {3, {}}});
+    ASSERT_GE(term->ds.FZXGs()[0].mMembers.size(), 60);
+    TInteZXListFrame* l = TQxBaseFrame::mMake<TInteZXListFrame>(nullptr);
+    l->resize(500, 300);
+    l->show();
+    l->mShowGroup(0);
+    auto* track = static_cast<TPriceListVScroll*>(l->VScroll());
+    auto place = [&] {
+        const int range = VThumbRange(track->height(), plview::kVThumbHeight);
+        return range > 0 ? double(track->thumbTop() - 1) / range : 0.0;
+    };
+    l->SetTopRow((l->RowCount() - l->miGridRowCapa) / 2);
+    const double before = place();
+    ASSERT_GT(before, 0.3);
+    ASSERT_LT(before, 0.7);
+    // A taller track, then a shorter one: the thumb stays where it was.
+    for (int h : {700, 220}) {
+        l->resize(500, h);
+        l->DoResize();
+        EXPECT_NEAR(place(), before, 0.03) << h;
+        EXPECT_GT(l->TopRow(), 1) << h;
+    }
+    // Fewer rows (another group): the thumb keeps its place among them.
+    l->mShowGroup(1);
+    EXPECT_NEAR(place(), before, 0.05);
+    // Tracks with no room for the thumb and an empty group: nothing to
+    // divide by, the list shows from its first row.
+    for (int h : {30, 0}) {
+        l->resize(500, h);
+        l->DoResize();
+        EXPECT_EQ(l->TopRow(), 1) << h;
+    }
+    l->resize(500, 300);
+    l->DoResize();
+    l->mShowGroup(2);
+    EXPECT_EQ(l->RowCount(), 1);
+    EXPECT_EQ(l->TopRow(), 1);
+    (void)l->grab();
+    TQxBaseFrame::mFree(l);
+}
+
+TEST_F(OverviewSuite, AStocksPlatesTakeTheRoomTheyNeedAndTheirColumnsFillTheGrid)
+{
+    TCommodity* stock = nullptr;
+    for (TCommodity* c : *reg().mGetMktCommoditList(wire::kPrefixSH))
+        if (c->meCommType() == ctSTOCK && c->mPlanks.size() >= 3) {
+            stock = c;
+            break;
+        }
+    ASSERT_NE(stock, nullptr);
+    const int plates = int(stock->mPlanks.size());
+    TAssoListFrame* a = TQxBaseFrame::mMake<TAssoListFrame>(nullptr);
+    a->show();
+    term->show(a);
+    a->mAssignCommodity(stock);
+    for (QSize size : {QSize(900, 600), QSize(700, 260), QSize(420, 180)}) {
+        a->resize(size);
+        a->DoResize();
+        TStkPlankListFrame* p = a->mPlateFram;
+        EXPECT_EQ(a->pnlPlate->height(), AssoPlateHeight(size.height(), plates, p->HeaderHeight(), p->RowHeight()));
+        EXPECT_EQ(a->pnlStock->geometry().top(), a->pnlPlate->height());
+        EXPECT_EQ(a->pnlStock->height(), size.height() - a->pnlPlate->height());
+        // At least two plate rows; all of them when the page has the room.
+        EXPECT_GE(p->miGridRowCapa, std::min(2, plates));
+        if (size.height() >= 600) EXPECT_GE(p->miGridRowCapa, plates);
+        // The columns fill the grid exactly.
+        int total = 0;
+        for (const TField& c : p->Columns()) total += c.miWidth;
+        EXPECT_EQ(total, p->Grid()->width()) << size.width();
+    }
     term->show(nullptr);
     TQxBaseFrame::mFree(a);
 }
