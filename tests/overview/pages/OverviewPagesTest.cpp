@@ -2,6 +2,7 @@
 // process, a guest terminal, each page opened as the main window would.
 #include "shell/overview/OverviewPages.h"
 
+#include "charts/trend/view/TrendGraphicsFrame.h"
 #include "demo/Market.h"
 #include "model/Commodity.h"
 #include "net/DataService.h"
@@ -20,6 +21,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QTest>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -411,6 +413,77 @@ TEST_F(OverviewSuite, AStocksPlatesTakeTheRoomTheyNeedAndTheirColumnsFillTheGrid
     }
     term->show(nullptr);
     TQxBaseFrame::mFree(a);
+}
+
+// Runs of neighbouring rows (or columns) of AImage within ARect holding a
+// pixel brighter than dark grey: {first, length} each.
+QList<QPair<int, int>> inkRuns(const QImage& AImage, const QRect& ARect, bool AByRow)
+{
+    QList<QPair<int, int>> runs;
+    const int from = AByRow ? ARect.top() : ARect.left(), to = AByRow ? ARect.bottom() : ARect.right();
+    for (int i = from; i <= to; ++i) {
+        bool ink = false;
+        const int a = AByRow ? ARect.left() : ARect.top(), b = AByRow ? ARect.right() : ARect.bottom();
+        for (int j = a; j <= b && !ink; ++j) {
+            const QColor c = AImage.pixelColor(AByRow ? j : i, AByRow ? i : j);
+            ink = std::max({c.red(), c.green(), c.blue()}) > 0x50;
+        }
+        if (!ink) continue;
+        if (!runs.isEmpty() && runs.last().first + runs.last().second == i) ++runs.last().second;
+        else runs.append({i, 1});
+    }
+    return runs;
+}
+
+TEST_F(OverviewSuite, TheWatchListDropDownShowsOneArrowFifteenPixelsAfterItsCaption)
+{
+    useGroups({{7, stocks("SH", 3)}, {8, stocks("SZ", 2)}});
+    TZiXuanFrame* z = TQxBaseFrame::mMake<TZiXuanFrame>(nullptr);
+    z->resize(420, 300);
+    z->show();
+    term->show(z);
+    for (int group : {-1, 0, 1}) {
+        z->mChoose(group);
+        const QString caption = group < 0 ? QStringLiteral("我的自选") : term->ds.FZXGs()[group].mstrName;
+        EXPECT_EQ(z->mButton->text(), caption);
+        const QImage img = z->mButton->grab().toImage();
+        const QFontMetrics fm(z->mButton->font());
+        const int textEnd = TZiXuanFrame::kCaptionLeft + fm.horizontalAdvance(caption);
+        // Right of the caption: one arrow, 15 pixels after it.
+        const auto marks = inkRuns(img, QRect(textEnd + 2, 0, img.width() - textEnd - 2, img.height()), false);
+        ASSERT_EQ(marks.size(), 1) << group;
+        EXPECT_GE(marks[0].first, textEnd + TZiXuanFrame::kArrowGap);
+        EXPECT_LT(marks[0].first, textEnd + TZiXuanFrame::kArrowGap + TZiXuanFrame::kArrowWidth);
+    }
+    // A click opens the groups with "编辑自选" last.
+    QTest::mouseClick(z->mButton, Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] { return z->mMenu->isVisible(); }, 1000));
+    EXPECT_EQ(z->mMenu->actions().first()->text(), term->ds.FZXGs()[0].mstrName);
+    EXPECT_EQ(z->mMenu->actions().last()->text(), QStringLiteral("编辑自选"));
+    z->mMenu->hide();
+    term->show(nullptr);
+    TQxBaseFrame::mFree(z);
+}
+
+TEST_F(OverviewSuite, TheIndexChartsTopPriceLabelIsWhole)
+{
+    TTrendGphGroupsFrame* g = TQxBaseFrame::mMake<TTrendGphGroupsFrame>(nullptr);
+    g->resize(630, 330);
+    g->show();
+    term->show(g);
+    g->mSetCommodities({QStringLiteral("上证指数=SH000001")});
+    g->mSelect();
+    ASSERT_TRUE(waitFor([&] { return g->mSelectCmdt && g->mSelectCmdt->miMinNum > 0; }, 2000));
+    QCoreApplication::processEvents();
+    keepShot(g, "indexchart");
+    const QImage img = g->mTrendGphFrame->grab().toImage();
+    // The price labels of the left axis, top down: the top one as high as the next.
+    const auto labels = inkRuns(img, QRect(2, 0, 54, img.height() / 2), true);
+    ASSERT_GE(labels.size(), 2);
+    EXPECT_GE(labels[0].second, labels[1].second - 1) << "top label rows " << labels[0].second;
+    g->mUnSelect();
+    term->show(nullptr);
+    TQxBaseFrame::mFree(g);
 }
 
 // --- composite ranking ----------------------------------------------------------------
