@@ -81,6 +81,23 @@ protected:
             zx.append(p);
         }
     }
+    // A page made, sized, shown and given the notifications.
+    template <class T>
+    static T* openPage(int AWidth, int AHeight)
+    {
+        T* page = TQxBaseFrame::mMake<T>(nullptr);
+        page->resize(AWidth, AHeight);
+        page->show();
+        term->show(page);
+        return page;
+    }
+    // The first Shanghai stock of at least APlates plates.
+    static TCommodity* stockWithPlates(int APlates)
+    {
+        for (TCommodity* c : *reg().mGetMktCommoditList(wire::kPrefixSH))
+            if (c->meCommType() == ctSTOCK && c->mPlanks.size() >= APlates) return c;
+        return nullptr;
+    }
     static QStringList stocks(const char* prefix, int n)
     {
         QStringList out;
@@ -315,12 +332,7 @@ TEST_F(OverviewSuite, HotPlatesWithoutTheCompositeSetStartWithTheFirstPlateClass
 
 TEST_F(OverviewSuite, AStocksPlatesDriveTheMemberListOfTheAssociatedLists)
 {
-    TCommodity* stock = nullptr;
-    for (TCommodity* c : *reg().mGetMktCommoditList(wire::kPrefixSH))
-        if (c->meCommType() == ctSTOCK && c->mPlanks.size() >= 2) {
-            stock = c;
-            break;
-        }
+    TCommodity* stock = stockWithPlates(2);
     ASSERT_NE(stock, nullptr);
     TAssoListFrame* a = TQxBaseFrame::mMake<TAssoListFrame>(nullptr);
     a->resize(800, 600);
@@ -384,17 +396,10 @@ TEST_F(OverviewSuite, ACompactListsThumbKeepsItsRelativePlaceAndAnEmptyTrackIsNo
 
 TEST_F(OverviewSuite, AStocksPlatesTakeTheRoomTheyNeedAndTheirColumnsFillTheGrid)
 {
-    TCommodity* stock = nullptr;
-    for (TCommodity* c : *reg().mGetMktCommoditList(wire::kPrefixSH))
-        if (c->meCommType() == ctSTOCK && c->mPlanks.size() >= 3) {
-            stock = c;
-            break;
-        }
+    TCommodity* stock = stockWithPlates(3);
     ASSERT_NE(stock, nullptr);
     const int plates = int(stock->mPlanks.size());
-    TAssoListFrame* a = TQxBaseFrame::mMake<TAssoListFrame>(nullptr);
-    a->show();
-    term->show(a);
+    TAssoListFrame* a = openPage<TAssoListFrame>(900, 600);
     a->mAssignCommodity(stock);
     for (QSize size : {QSize(900, 600), QSize(700, 260), QSize(420, 180)}) {
         a->resize(size);
@@ -438,10 +443,7 @@ QList<QPair<int, int>> inkRuns(const QImage& AImage, const QRect& ARect, bool AB
 TEST_F(OverviewSuite, TheWatchListDropDownShowsOneArrowFifteenPixelsAfterItsCaption)
 {
     useGroups({{7, stocks("SH", 3)}, {8, stocks("SZ", 2)}});
-    TZiXuanFrame* z = TQxBaseFrame::mMake<TZiXuanFrame>(nullptr);
-    z->resize(420, 300);
-    z->show();
-    term->show(z);
+    TZiXuanFrame* z = openPage<TZiXuanFrame>(420, 300);
     for (int group : {-1, 0, 1}) {
         z->mChoose(group);
         const QString caption = group < 0 ? QStringLiteral("我的自选") : term->ds.FZXGs()[group].mstrName;
@@ -467,10 +469,7 @@ TEST_F(OverviewSuite, TheWatchListDropDownShowsOneArrowFifteenPixelsAfterItsCapt
 
 TEST_F(OverviewSuite, TheIndexChartsTopPriceLabelIsWhole)
 {
-    TTrendGphGroupsFrame* g = TQxBaseFrame::mMake<TTrendGphGroupsFrame>(nullptr);
-    g->resize(630, 330);
-    g->show();
-    term->show(g);
+    TTrendGphGroupsFrame* g = openPage<TTrendGphGroupsFrame>(630, 330);
     g->mSetCommodities({QStringLiteral("上证指数=SH000001")});
     g->mSelect();
     ASSERT_TRUE(waitFor([&] { return g->mSelectCmdt && g->mSelectCmdt->miMinNum > 0; }, 2000));
@@ -532,10 +531,7 @@ TEST_F(OverviewSuite, ATabOfSeveralSetsOffersThemInItsDropDownAndEverySwitchTell
     two.mstrName = QStringLiteral("两市");
     two.mItems = {saved[1].mItems.first(), saved[2].mItems.first()};
     reg().FPlTabs2 = {saved[0], two};
-    TIntergrateFrame2* f = TQxBaseFrame::mMake<TIntergrateFrame2>(nullptr);
-    f->resize(1200, 700);
-    f->show();
-    term->show(f);
+    TIntergrateFrame2* f = openPage<TIntergrateFrame2>(1200, 700);
     QList<int> told;
     f->FOnSetChosen = [&](int set) { told.append(set); };
     ASSERT_EQ(f->mClassTabs.size(), 2);
