@@ -13,6 +13,8 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
 
 #include <sys/resource.h>
 #include <QHostAddress>
@@ -25,13 +27,20 @@ namespace {
 struct TOverviewRig {
     TOverviewRig()
     {
-        // Pushes every second, as a live server sends them.
-        server = std::make_unique<harness::DemoServerFixture>(400, QStringLiteral("at=2025-12-12T10:31"), 1000);
-        site = std::make_unique<demo::DemoWeb>(server->server->market(), server->server->accounts(),
-                                               QString::fromLatin1(wire::kDefaultPasswordSalt));
-        QString err;
-        site->listen(QHostAddress::LocalHost, 0, &err);
-        term = std::make_unique<harness::GuestTerminal>(server->server->port(), site->port());
+        // VELMORA_BENCH_SERVER=PORT:WEBPORT: a demo server running as its own
+        // process (the idle figure is then the terminal's alone); else one in
+        // this process, pushing every second as a live server does.
+        const QStringList outside = qEnvironmentVariable("VELMORA_BENCH_SERVER").split(u':');
+        if (outside.size() == 2) {
+            term = std::make_unique<harness::GuestTerminal>(quint16(outside[0].toUInt()), quint16(outside[1].toUInt()));
+        } else {
+            server = std::make_unique<harness::DemoServerFixture>(400, QStringLiteral("at=2025-12-12T10:31"), 1000);
+            site = std::make_unique<demo::DemoWeb>(server->server->market(), server->server->accounts(),
+                                                   QString::fromLatin1(wire::kDefaultPasswordSalt));
+            QString err;
+            site->listen(QHostAddress::LocalHost, 0, &err);
+            term = std::make_unique<harness::GuestTerminal>(server->server->port(), site->port());
+        }
         ok = term->start();
         TCusPlank g;
         g.miID = 1;
@@ -119,9 +128,9 @@ void BM_OverviewRound(benchmark::State& state)
 BENCHMARK(BM_OverviewRound)->Unit(benchmark::kMillisecond);
 
 // The page open and idle for ten seconds with its timers and the server's
-// pushes: the process's CPU time as a share of one core ("cpu_pct"). The
-// demo server runs in the same process, so this is an upper bound for the
-// terminal alone.
+// pushes: the process's CPU time as a share of one core ("cpu_pct"). With
+// the demo server in the same process this is an upper bound for the
+// terminal alone (see VELMORA_BENCH_SERVER above).
 void BM_OverviewIdleCpu(benchmark::State& state)
 {
     TOverviewRig& rig = theRig();
@@ -129,18 +138,36 @@ void BM_OverviewIdleCpu(benchmark::State& state)
         state.SkipWithError("the overview did not fill");
         return;
     }
+    // Paint events of the page's widgets while idle ("paints_per_s").
+    struct TPaintCount : QObject {
+        QWidget* page = nullptr;
+        int n = 0;
+        bool eventFilter(QObject* o, QEvent* e) override
+        {
+            if (e->type() == QEvent::Paint && o->isWidgetType() && page->isAncestorOf(static_cast<QWidget*>(o))) ++n;
+            return false;
+        }
+    } paints;
+    paints.page = rig.page;
     for (auto _ : state) {
         rig.page->mSetRequest();
+        QCoreApplication::instance()->installEventFilter(&paints);
         rusage before{}, after{};
         getrusage(RUSAGE_SELF, &before);
         QElapsedTimer wall;
         wall.start();
-        while (wall.elapsed() < 10000) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        // An event loop that sleeps until something happens (processEvents
+        // with a time limit would poll without waiting).
+        QEventLoop idle;
+        QTimer::singleShot(10000, &idle, &QEventLoop::quit);
+        idle.exec();
         getrusage(RUSAGE_SELF, &after);
         auto us = [](const rusage& r) {
             return double(r.ru_utime.tv_sec + r.ru_stime.tv_sec) * 1e6 + double(r.ru_utime.tv_usec + r.ru_stime.tv_usec);
         };
+        QCoreApplication::instance()->removeEventFilter(&paints);
         state.counters["cpu_pct"] = (us(after) - us(before)) / (double(wall.elapsed()) * 1000.0) * 100.0;
+        state.counters["paints_per_s"] = double(paints.n) * 1000.0 / double(wall.elapsed());
         rig.page->mStopData();
     }
 }

@@ -51,3 +51,12 @@ bool TReaskThrottle::Take(const QString& AKey, int64_t ANowMs)
     }
     return true;
 }
+
+int AssoPlateHeight(int AHeight, int APlateCount, int AHeaderHeight, int ARowHeight)
+{
+    if (AHeight <= 0) return 0;
+    const int wanted = AHeaderHeight + std::max(2, APlateCount) * ARowHeight + 1;
+    const int least = std::min(AHeight, AHeaderHeight + 2 * ARowHeight + 1);
+    const int most = std::clamp(std::max(AHeight / 2, AHeight - (AHeaderHeight + 3 * ARowHeight)), least, AHeight);
+    return std::clamp(wanted, least, most);
+}

@@ -1,5 +1,6 @@
 // Rules of the plate lists that need no window: the rise/flat/fall bar of a
-// plate's distribution cell and the pacing of the distribution requests.
+// plate's distribution cell, the pacing of the distribution requests and the
+// room of a stock's plates over the chosen plate's members.
 #pragma once
 
 #include <QHash>
@@ -48,3 +49,9 @@ private:
     int FPeriodMs;
     QHash<QString, int64_t> FLast;
 };
+
+// The height of a stock's plate list over the members of the chosen plate,
+// in a panel AHeight high: room for its header and APlateCount rows (at
+// least two), and never more than the larger of half the panel and what
+// leaves the member list its header and three rows. Within 0 … AHeight.
+int AssoPlateHeight(int AHeight, int APlateCount, int AHeaderHeight, int ARowHeight);

@@ -170,4 +170,26 @@ TEST(GroupById, KeepsTheGroupByIdAndFallsBackToTheFirst)
     EXPECT_EQ(GroupIndexById({5}, -1), 0);
 }
 
+TEST(AssoPlateHeight, ThePlatesGetTheRoomTheyNeedWithinTheirShare)
+{
+    // Header 28, rows 25.
+    struct Case { int height, plates, out; };
+    const Case cases[] = {
+        {600, 5, 28 + 5 * 25 + 1},     // five plates: all shown
+        {600, 0, 28 + 2 * 25 + 1},     // none yet: room for two
+        {600, 40, 600 - (28 + 3 * 25)},// many: the members keep header and three rows
+        {200, 6, 100},                 // a short strip: half of it
+        {260, 6, 157},                 // the members' three rows leave more than half
+        {60, 6, 60},                   // shorter than two plate rows: all of it
+        {0, 6, 0},
+        {-5, 6, 0},
+    };
+    for (const Case& c : cases) {
+        const int h = AssoPlateHeight(c.height, c.plates, 28, 25);
+        EXPECT_EQ(h, c.out) << c.height << " " << c.plates;
+        EXPECT_GE(h, 0);
+        EXPECT_LE(h, std::max(0, c.height));
+    }
+}
+
 }  // namespace

@@ -22,6 +22,7 @@
 #include "lists/pages/PriceListFrame.h"
 #include "charts/trend/view/ZSFrame.h"
 #include "lists/variants/ListVariants.h"
+#include "shell/overview/OverviewPages.h"
 #include "web/MarketInfoFrame.h"
 #include "charts/kline/indicators/ZBInterface.h"
 
@@ -672,6 +673,15 @@ TEST_F(MainFrmTest, CommandNumbersOpenTheirPages)
     frm->mCmdExec(16u << 24);                           // no such action
     EXPECT_EQ(frm->mCurrChild, before);
     EXPECT_EQ(frm->mTabCount(), tabs);
+    // A set tab chosen on the ranking page becomes the page's set.
+    frm->mCmdExec(15u << 24 | 5u << 16);
+    auto* rank = qobject_cast<TIntergrateFrame2*>(frm->mCurrChild);
+    ASSERT_NE(rank, nullptr);
+    ASSERT_GE(rank->mClassTabs.size(), 2);
+    const int other = rank->miTabIndex == 0 ? 1 : 0;
+    rank->mChooseTab(other);
+    EXPECT_EQ(frm->FXQSetIndex, rank->mClassTabs[other].miSetIndex);
+    rank->mStopData();
 
     TCommodity* sh = comm("SH600000");
     ASSERT_NE(sh, nullptr);

@@ -412,7 +412,8 @@ void TQxPriceGraphic::DoDraw()
         const double y = top + (lines + 1 - i) * t.msTrendInteverHeight;
         QRectF box(0, y - 7, W - 3, 14);
         if (i == 0) box.moveTop(y - 14);
-        if (i == lines + 1) box.moveTop(small ? y - 7 : y);
+        // The small chart's top value sits on its line, but not above the layer.
+        if (i == lines + 1) box.moveTop(small ? std::max(0.0, y - 7) : y);
         g->setPen(argb(upDown(v, t.msYesClose)));
         g->drawText(box, Qt::AlignRight | Qt::AlignVCenter, priceText(v, prec));
     }
@@ -454,7 +455,7 @@ void TQxRatioGraphic::DoDraw()
         const double y = top + (lines + 1 - i) * t.msTrendInteverHeight;
         QRectF box(3, y - 7, W - 3, 14);
         if (i == 0) box.moveTop(y - 14);
-        if (i == lines + 1) box.moveTop(small ? y - 7 : y);
+        if (i == lines + 1) box.moveTop(small ? std::max(0.0, y - 7) : y);
         g->setFont(t.mNumFont(std::fabs(v) > 100 ? 9 : 10));
         const QString s = g->fontMetrics().elidedText(trend::ratioText(v), Qt::ElideRight, int(box.width()));
         g->setPen(argb(upDown(v)));

@@ -113,6 +113,26 @@ void TPriceListFrame::mInitView()
     mHeaderFont = qxfont::pointFont(QStringLiteral("宋体"), 11);
 }
 
+int TPriceListFrame::CompactFontSize() { return qxfont::sharedSize(3); }
+
+void TPriceListFrame::mUseCompactLook()
+{
+    mbCompact = true;
+    miRowH = kCompactRowHeight;
+    miHeaderH = kCompactRowHeight;
+    mHeaderFont = qxfont::pointFont(QStringLiteral("宋体"), CompactFontSize());
+}
+
+bool TPriceListFrame::fitsColumns() const { return mbCompact || mePLType == pltStkPlank; }
+
+void TPriceListFrame::keepThumbPlace(int AOldThumbTop, int AOldRange)
+{
+    if (!mbCompact || mVScroll->height() <= 0) return;
+    const int h = mVScroll->height();
+    const int thumb = KeptThumbTop(AOldThumbTop, 0, AOldRange, VThumbRange(h, plview::kVThumbHeight));
+    SetTopRow(VTopFromThumb(h, plview::kVThumbHeight, thumb, miRowCount, miGridRowCapa));
+}
+
 void TPriceListFrame::mBeforeFree()
 {
     mAskTimer.stop();
@@ -167,11 +187,20 @@ void TPriceListFrame::mSetGridCols()
     }
     // A fixed count from the files may exceed the columns it fixes.
     miFixedCols = std::clamp(fixed, 0, int(mCols.size()));
-    if ((mePLType == pltInteFuture || mePLType == pltIntePlate || mePLType == pltInteZXG) && mGrid->width() > 0) {
+    // The overview's compact lists share the grid's width among their
+    // columns (each share rounded down); a stock's plate list widens its
+    // columns to fill the grid.
+    miFitWidth = fitsColumns() ? mGrid->width() : 0;
+    if (mbCompact && mGrid->width() > 0) {
         int total = 0;
         for (const TField& f : mCols) total += std::max(0, f.miWidth);
         if (total > 0)
             for (TField& f : mCols) f.miWidth = int(qint64(std::max(0, f.miWidth)) * mGrid->width() / total);
+    } else if (mePLType == pltStkPlank && mGrid->width() > 0) {
+        QVector<int> widths;
+        for (const TField& f : mCols) widths.append(f.miWidth);
+        widths = WidenToFill(widths, mGrid->width());
+        for (int c = 0; c < mCols.size(); ++c) mCols[c].miWidth = widths[c];
     }
     mColSetWidths.resize(mCols.size());
     for (int c = 0; c < mCols.size(); ++c) mColSetWidths[c] = mCols[c].miWidth;
@@ -180,7 +209,8 @@ void TPriceListFrame::mSetGridCols()
     mColGlyphs.resize(mCols.size());
     mTextImages.clear();   // drawn texts are keyed by column: the fonts may have moved
     for (int c = 0; c < mCols.size(); ++c) {
-        mColFonts[c] = styledFont(mCols[c].mstrFontName, mCols[c].miFontSize, mCols[c].mFontStyles);
+        mColFonts[c] = styledFont(mCols[c].mstrFontName, mbCompact ? CompactFontSize() : mCols[c].miFontSize,
+                                  mCols[c].mFontStyles);
         mColGlyphs[c] = TPlainGlyphs::forFont(mColFonts[c]);
         mSetColHeader(c);
     }
@@ -376,6 +406,7 @@ void TPriceListFrame::setRowCount(int ACount)
 {
     ACount = std::max(1, ACount);
     if (ACount == miRowCount) return;
+    const int oldThumb = mVScroll->thumbTop();
     miRowCount = ACount;
     mRowObjs.resize(ACount - 1);
     mRowCells.resize(ACount - 1);
@@ -385,6 +416,7 @@ void TPriceListFrame::setRowCount(int ACount)
     for (QSet<TFlashLights::TKey>* s : {&mLights.mHighLights, &mLights.mHalfLights, &mLights.mTempLights})
         s->removeIf([&](TFlashLights::TKey k) { return TFlashLights::RowOf(k) >= ACount; });
     SetTopRow(miTopRow);
+    keepThumbPlace(oldThumb, VThumbRange(mVScroll->height(), plview::kVThumbHeight));
 }
 
 void TPriceListFrame::clearRows()
@@ -534,7 +566,7 @@ void TPriceListFrame::mInvalidateRow(int ARow)
 {
     if (ARow < 1 || ARow >= miRowCount) return;
     markRowDirty(ARow);
-    mGrid->update(QRect(0, CellRect(0, ARow).top(), mGrid->width(), kRowHeight));
+    mGrid->update(QRect(0, CellRect(0, ARow).top(), mGrid->width(), RowHeight()));
 }
 
 void TPriceListFrame::mClearList()
@@ -588,7 +620,7 @@ void TPriceListFrame::markRowDirty(int ARow)
 {
     if (ARow < 1 || ARow >= miRowCount) return;
     mRowDirty[ARow - 1] = mRowObjs[ARow - 1] != nullptr;
-    mGrid->update(QRect(0, CellRect(0, ARow).top(), mGrid->width(), kRowHeight));
+    mGrid->update(QRect(0, CellRect(0, ARow).top(), mGrid->width(), RowHeight()));
 }
 
 void TPriceListFrame::flashStep()
@@ -613,7 +645,7 @@ QString TPriceListFrame::CellText(int ACol, int ARow) const
 uint32_t TPriceListFrame::CellBackColor(int ACol, int ARow) const
 {
     return CellBackground(mLights.Level(ACol, ARow), ARow == miSelectRow && ARow > 0,
-                          ACol == miSortCol && meSortType != stNoSort);
+                          !mbCompact && ACol == miSortCol && meSortType != stNoSort);
 }
 
 // ---------------------------------------------------------------------------
@@ -680,8 +712,8 @@ void TPriceListFrame::SelectRow(int ARow)
     if (ARow != miSelectRow) {
         const int old = miSelectRow;
         miSelectRow = ARow;
-        if (old > 0) mGrid->update(QRect(0, CellRect(0, old).top(), mGrid->width(), kRowHeight));
-        mGrid->update(QRect(0, CellRect(0, ARow).top(), mGrid->width(), kRowHeight));
+        if (old > 0) mGrid->update(QRect(0, CellRect(0, old).top(), mGrid->width(), RowHeight()));
+        mGrid->update(QRect(0, CellRect(0, ARow).top(), mGrid->width(), RowHeight()));
     }
     if (ARow < miTopRow) SetTopRow(ARow);
     else if (ARow >= miTopRow + miGridRowCapa) SetTopRow(ARow - miGridRowCapa + 1);

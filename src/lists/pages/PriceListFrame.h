@@ -106,6 +106,15 @@ public:
 
     // --- grid state (read by tests and derived lists) ------------------------------
     int RowCount() const { return miRowCount; }              // grid rows, header included
+    int RowHeight() const { return miRowH; }
+    int HeaderHeight() const { return miHeaderH; }
+    // The compact look of the overview pages' lists.
+    bool Compact() const { return mbCompact; }
+    const QFont& HeaderFont() const { return mHeaderFont; }
+    // The small size of the compact look (points).
+    static int CompactFontSize();
+    // The font of column ACol's cells.
+    QFont ColumnFont(int ACol) const { return ACol >= 0 && ACol < mColFonts.size() ? mColFonts[ACol] : QFont(); }
     int TopRow() const { return miTopRow; }
     int LeftCol() const { return miLeftCol; }
     int ColCount() const { return int(mCols.size()); }
@@ -188,6 +197,12 @@ protected:
     virtual void mTopMoved() {}
     int rowAt(int AY) const;   // grid row under y of the grid, -1 below the rows
     void takeOverSet(int ASet, int ATab);
+    // The compact look (for mInitView): header and rows 20 pixels high, the
+    // small 宋体 size for the header and, in each column's own face and
+    // style, for the cells; the selection #282828 also in the sort column;
+    // the scroll track outlined in #262626; the thumb keeps its relative
+    // place when the track or the rows change.
+    void mUseCompactLook();
     void setSortMarker(TFieldID AField, TSortType AType);
     void layoutChildren();
     void layoutStrip();
@@ -250,6 +265,15 @@ private:
                              uint32_t ARgb, int AWidth, int AGap);
 
     // Grid model.
+    int miRowH = plpage::kRowHeight;
+    int miHeaderH = plpage::kHeaderHeight;
+    bool mbCompact = false;
+    // Columns fitted to the grid's width (compact lists, a stock's plates),
+    // and the width they were fitted to.
+    bool fitsColumns() const;
+    int miFitWidth = 0;
+    // The thumb moved to keep its relative place (compact lists).
+    void keepThumbPlace(int AOldThumbTop, int AOldRange);
     QList<TField> mCols;
     QVector<int> mColSetWidths;    // the widths the column set gives
     bool mbWidenPending = false;   // widenColumns is queued

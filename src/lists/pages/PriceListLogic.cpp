@@ -9,7 +9,10 @@
 
 namespace plpage {
 
-int GridRowCapa(int AGridHeight) { return std::max(1, (AGridHeight - kHeaderHeight) / kRowHeight); }
+int GridRowCapa(int AGridHeight, int AHeaderHeight, int ARowHeight)
+{
+    return std::max(1, (AGridHeight - AHeaderHeight) / std::max(1, ARowHeight));
+}
 
 TListWindow FirstWindow(int ARowCapa, int AStartPos)
 {
@@ -74,7 +77,7 @@ int WheelTop(int ATopRow, int AWheelDelta, int ARowCapa, int ARowCount)
 int VThumbTop(int ATrackHeight, int AThumbHeight, int ATopRow, int ARowCount, int ARowCapa)
 {
     const int span = ARowCount - ARowCapa - 1;
-    const int travel = ATrackHeight - AThumbHeight - 6;
+    const int travel = VThumbRange(ATrackHeight, AThumbHeight);
     if (span <= 0 || travel <= 0) return 1;
     const int top = std::clamp(ATopRow - 1, 0, span);
     return 1 + int(qint64(top) * travel / span);
@@ -83,10 +86,31 @@ int VThumbTop(int ATrackHeight, int AThumbHeight, int ATopRow, int ARowCount, in
 int VTopFromThumb(int ATrackHeight, int AThumbHeight, int AThumbTop, int ARowCount, int ARowCapa)
 {
     const int span = ARowCount - ARowCapa - 1;
-    const int travel = ATrackHeight - AThumbHeight - 6;
+    const int travel = VThumbRange(ATrackHeight, AThumbHeight);
     if (span <= 0 || travel <= 0) return 1;
     const int at = std::clamp(AThumbTop - 1, 0, travel);
     return int(qint64(at) * span / travel) + 1;
+}
+
+QVector<int> WidenToFill(const QVector<int>& AWidths, int AWidth)
+{
+    QVector<int> out = AWidths;
+    int sum = 0;
+    for (int w : out) sum += std::max(0, w);
+    if (out.isEmpty() || sum >= AWidth) return out;
+    const int more = (AWidth - sum) / int(out.size());
+    for (int& w : out) w = std::max(0, w) + more;
+    out.last() += AWidth - sum - more * int(out.size());
+    return out;
+}
+
+int VThumbRange(int ATrackHeight, int AThumbHeight) { return ATrackHeight - AThumbHeight - 6; }
+
+int KeptThumbTop(int AOldTop, int ATrackTop, int AOldRange, int ANewRange)
+{
+    if (AOldRange <= 0 || ANewRange <= 0) return ATrackTop + 1;
+    const int at = std::clamp(AOldTop - ATrackTop - 1, 0, AOldRange);
+    return int(qint64(at) * ANewRange / AOldRange) + ATrackTop + 1;
 }
 
 int HThumbLeft(int ATrackWidth, int AThumbWidth, int ALeftCol, int AColCount, int AFixed)

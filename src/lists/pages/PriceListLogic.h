@@ -13,6 +13,7 @@
 
 #include <QList>
 #include <QSet>
+#include <QVector>
 
 #include <cstdint>
 
@@ -28,7 +29,9 @@ constexpr uint16_t kNoReqID = 0xFFFF;
 
 // Rows per screen of a grid this many pixels high (never below 1, so that a
 // list asked before its first layout still asks a page).
-int GridRowCapa(int AGridHeight);
+int GridRowCapa(int AGridHeight, int AHeaderHeight = kHeaderHeight, int ARowHeight = kRowHeight);
+// The compact lists of the overview pages: header and rows 20 pixels high.
+constexpr int kCompactRowHeight = 20;
 
 // A window of rows asked from the server: first position (0-based) and count.
 struct TListWindow {
@@ -75,6 +78,18 @@ int WheelTop(int ATopRow, int AWheelDelta, int ARowCapa, int ARowCount);
 // dragged to ThumbTop. Track coordinates are the track's own (top = 0).
 int VThumbTop(int ATrackHeight, int AThumbHeight, int ATopRow, int ARowCount, int ARowCapa);
 int VTopFromThumb(int ATrackHeight, int AThumbHeight, int AThumbTop, int ARowCount, int ARowCapa);
+// Column widths widened to fill AWidth: when they add up to less, each
+// column gets (AWidth − sum) ÷ count more and the last whatever is left, so
+// that they add up to AWidth exactly; otherwise as they are.
+QVector<int> WidenToFill(const QVector<int>& AWidths, int AWidth);
+// The thumb's travel on a track (track height − thumb height − 6); ≤ 0 when
+// the track is too short for the thumb.
+int VThumbRange(int ATrackHeight, int AThumbHeight);
+// The thumb keeping its relative place when its travel changes from
+// AOldRange to ANewRange: (old top − track top − 1) × new ÷ old + track top
+// + 1, within the new travel. At the track's start when either travel is
+// ≤ 0 (an empty or too short track).
+int KeptThumbTop(int AOldTop, int ATrackTop, int AOldRange, int ANewRange);
 // The horizontal thumb: its left for a left column, and back.
 int HThumbLeft(int ATrackWidth, int AThumbWidth, int ALeftCol, int AColCount, int AFixed);
 int HLeftFromThumb(int ATrackWidth, int AThumbWidth, int AThumbLeft, int AColCount, int AFixed);

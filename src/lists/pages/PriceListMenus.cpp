@@ -231,5 +231,5 @@ void TPriceListFrame::showColumnMenu(int ACol)
         mSetGridCols();
     });
     const QRect r = CellRect(ACol, 0);
-    mColMenu->popup(mGrid->mapToGlobal(QPoint(r.left(), kHeaderHeight)));
+    mColMenu->popup(mGrid->mapToGlobal(QPoint(r.left(), HeaderHeight())));
 }

@@ -147,7 +147,7 @@ void TPriceListFrame::paintZDFBBar(QPainter& p, const QRect& ACell, const QStrin
         p.fillRect(bar, Qt::black);
         return;
     }
-    const QFont font = mePLType == pltIntePlate ? qxfont::pointFont(QStringLiteral("宋体"), qxfont::sharedSize(0))
+    const QFont font = mePLType == pltIntePlate ? qxfont::pointFont(QStringLiteral("宋体"), CompactFontSize())
                                                : qxfont::pointFont(QStringLiteral("System"), 9);
     p.save();
     p.setFont(font);
@@ -182,9 +182,9 @@ void TPriceListFrame::paintGrid(QPainter& p, const QRect& AExposed)
     }
     const bool sorted = meSortType != stNoSort;
     // Header.
-    if (AExposed.top() < kHeaderHeight) {
+    if (AExposed.top() < HeaderHeight()) {
         for (const Span& s : spans) {
-            const QRect r(s.x, 0, s.w, kHeaderHeight);
+            const QRect r(s.x, 0, s.w, HeaderHeight());
             if (!r.intersects(AExposed) || s.col >= mHeaders.size()) continue;
             const TFieldHeader& h = mHeaders[s.col];
             const QImage& img = fittedText(textImage(h.mstrText, mHeaderFont, -1, 0xC0C0C0), h.mstrText, mHeaderFont,
@@ -207,7 +207,8 @@ void TPriceListFrame::paintGrid(QPainter& p, const QRect& AExposed)
             p.setClipRect(r);
             const int ty = r.top() + (r.height() - img.height()) / 2;
             p.drawImage(tx, ty, img);
-            if (sorted && s.col == miSortCol) {
+            // The compact watch list marks its sort column by the arrow alone.
+            if (sorted && s.col == miSortCol && mePLType != pltInteZXG) {
                 p.setPen(kUnderline);
                 p.drawLine(tx, ty + img.height(), tx + img.width(), ty + img.height());
             }
@@ -220,13 +221,13 @@ void TPriceListFrame::paintGrid(QPainter& p, const QRect& AExposed)
     QVarLengthArray<int, 64> wanted;
     const int last = std::min(miRowCount - 1, miTopRow + miGridRowCapa);
     for (int row = miTopRow; row <= last; ++row) {
-        const int y = kHeaderHeight + (row - miTopRow) * kRowHeight;
+        const int y = HeaderHeight() + (row - miTopRow) * RowHeight();
         if (y >= AExposed.bottom() + 1) break;
-        if (y + kRowHeight <= AExposed.top()) continue;
+        if (y + RowHeight() <= AExposed.top()) continue;
         ensureRow(row);
         QVector<TCell>& cells = mRowCells[row - 1];
         for (const Span& s : spans) {
-            const QRect r(s.x, y, s.w, kRowHeight);
+            const QRect r(s.x, y, s.w, RowHeight());
             if (!r.intersects(AExposed)) continue;
             const uint32_t back = CellBackColor(s.col, row);
             if (back != kCellBack) p.fillRect(r, QColor::fromRgb(back));
@@ -272,7 +273,8 @@ void TPriceListFrame::paintGrid(QPainter& p, const QRect& AExposed)
             }
         }
     }
-    if (!wanted.isEmpty() && !mbWidenPending) {
+    // Columns fitted to the grid stay so: their values are shortened.
+    if (!wanted.isEmpty() && !mbWidenPending && !fitsColumns()) {
         mbWidenPending = true;
         QTimer::singleShot(0, this, [this, w = QVector<int>(wanted.begin(), wanted.end())] {
             mbWidenPending = false;

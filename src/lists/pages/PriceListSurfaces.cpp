@@ -87,7 +87,7 @@ void TPriceListVScroll::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     p.fillRect(rect(), Qt::black);
-    p.setPen(kTrackEdge);
+    p.setPen(f->Compact() ? kCompactTrackEdge : kTrackEdge);
     p.drawRect(rect().adjusted(0, 0, -1, -1));
     p.fillRect(QRect(2, thumbTop(), width() - 4, kVThumbHeight), kThumbColor);
 }
@@ -174,24 +174,22 @@ void TPriceListFrame::layoutChildren()
     const int stripH = mStrip->isVisibleTo(this) ? kStripHeight : 0;
     const int reserve = std::max(0, mBottomReserve());
     const int gridH = std::max(0, height() - stripH - reserve);
+    const int oldThumb = mVScroll->thumbTop();
+    const int oldRange = VThumbRange(mVScroll->height(), kVThumbHeight);
     mGrid->setGeometry(0, 0, std::max(0, w - kVTrackWidth), gridH);
     mVScroll->setGeometry(std::max(0, w - kVTrackWidth), 0, kVTrackWidth, gridH);
     mStrip->setGeometry(0, std::max(0, height() - stripH), w, stripH);
     const int oldCapa = miGridRowCapa;
-    miGridRowCapa = GridRowCapa(mGrid->height());
-    // The overview's compact lists share the grid's width among their
-    // columns: fit them again when the width has changed (each share is
-    // rounded down, so a fitted row falls short by less than a pixel a column).
-    if ((mePLType == pltInteFuture || mePLType == pltIntePlate || mePLType == pltInteZXG) && mGrid->width() > 0) {
-        int total = 0;
-        for (const TField& f : mCols) total += std::max(0, f.miWidth);
-        if (total > 0 && (total > mGrid->width() || mGrid->width() - total > int(mCols.size()))) mSetGridCols();
-    }
+    miGridRowCapa = GridRowCapa(mGrid->height(), miHeaderH, miRowH);
+    // Lists whose columns fit the grid's width fit them again when the
+    // width has changed.
+    if (fitsColumns() && mGrid->width() > 0 && mGrid->width() != miFitWidth) mSetGridCols();
     int fixedW = 0;
     for (int c = 0; c < miFixedCols && c < mCols.size(); ++c) fixedW += mCols[c].miWidth;
     miGridColCapa = mGrid->width() - fixedW;
     layoutStrip();
     SetTopRow(miTopRow);
+    if (oldRange != VThumbRange(mVScroll->height(), kVThumbHeight)) keepThumbPlace(oldThumb, oldRange);
     // A bigger screen than the window asked for: ask again around it.
     if (miGridRowCapa > oldCapa && miShownSet >= 0 && mwReqID != kNoReqID && !mAskTimer.isActive())
         askPushedWindow(miTopRow);
@@ -225,9 +223,9 @@ QRect TPriceListFrame::CellRect(int ACol, int ARow) const
     int x = 0;
     for (int c = 0; c < ACol; ++c)
         if (c < miFixedCols || c >= miLeftCol) x += mCols[c].miWidth;
-    const int y = ARow == 0 ? 0 : kHeaderHeight + (ARow - miTopRow) * kRowHeight;
+    const int y = ARow == 0 ? 0 : HeaderHeight() + (ARow - miTopRow) * RowHeight();
     if (ARow > 0 && ARow < miTopRow) return {};
-    return QRect(x, y, mCols[ACol].miWidth, ARow == 0 ? kHeaderHeight : kRowHeight);
+    return QRect(x, y, mCols[ACol].miWidth, ARow == 0 ? HeaderHeight() : RowHeight());
 }
 
 int TPriceListFrame::columnAt(int AX) const
@@ -244,8 +242,8 @@ int TPriceListFrame::columnAt(int AX) const
 int TPriceListFrame::rowAt(int AY) const
 {
     if (AY < 0) return -1;
-    if (AY < kHeaderHeight) return 0;
-    const int r = miTopRow + (AY - kHeaderHeight) / kRowHeight;
+    if (AY < HeaderHeight()) return 0;
+    const int r = miTopRow + (AY - HeaderHeight()) / RowHeight();
     return r < miRowCount ? r : -1;
 }
 
@@ -297,7 +295,7 @@ void TPriceListFrame::gridMouseMove(const QPoint& APos, Qt::MouseButtons AButton
         }
         return;
     }
-    const bool edge = APos.y() < kHeaderHeight && columnEdgeAt(APos.x()) >= 0 && userColumns();
+    const bool edge = APos.y() < HeaderHeight() && columnEdgeAt(APos.x()) >= 0 && userColumns();
     mGrid->setCursor(edge ? Qt::SplitHCursor : Qt::ArrowCursor);
 }
 

@@ -16,6 +16,7 @@ constexpr int kStripHeight = 24;
 constexpr int kHThumbWidth = 60;
 constexpr int kSetsPerMenuColumn = 20;
 inline const QColor kTrackEdge{0x41, 0x41, 0x41};
+inline const QColor kCompactTrackEdge{0x26, 0x26, 0x26};
 inline const QColor kThumbColor{0x5A, 0x5A, 0x5A};
 inline const QColor kUnderline{0xFE, 0x96, 0x00};
 inline const QColor kTabBack{0x21, 0x21, 0x21};

@@ -558,11 +558,11 @@ void TZXListFrame::gridMouseMove(const QPoint& APos, Qt::MouseButtons AButtons)
     if (!mbDragging && (APos - mDragStart).manhattanLength() < QApplication::startDragDistance()) return;
     mbDragging = true;
     // Near the grid's top or bottom edge the rows scroll by one.
-    if (APos.y() < kHeaderHeight + kRowHeight / 2) SetTopRow(TopRow() - 1);
-    else if (APos.y() > Grid()->height() - kRowHeight / 2) SetTopRow(TopRow() + 1);
+    if (APos.y() < HeaderHeight() + RowHeight() / 2) SetTopRow(TopRow() - 1);
+    else if (APos.y() > Grid()->height() - RowHeight() / 2) SetTopRow(TopRow() + 1);
     // The target is a visible row; below the last row counts as the last row.
     const int lastVisible = std::min(RowCount() - 1, TopRow() + miGridRowCapa - 1);
-    int row = rowAt(std::clamp(APos.y(), kHeaderHeight, Grid()->height() - 1));
+    int row = rowAt(std::clamp(APos.y(), HeaderHeight(), Grid()->height() - 1));
     if (row < 0 || row > lastVisible) row = lastVisible;
     miToRow = row >= 1 ? std::max(row, TopRow()) : -1;
     Grid()->setCursor(miToRow >= 1 ? Qt::DragMoveCursor : Qt::ForbiddenCursor);
@@ -578,7 +578,7 @@ void TZXListFrame::updateDropMark()
     // down, over it when it moves up.
     const QRect r = CellRect(0, miToRow);
     const int y = miToRow > miFromRow ? r.bottom() - 1 : r.top();
-    mDropMark->setGeometry(0, std::max(kHeaderHeight, y), Grid()->width(), 2);
+    mDropMark->setGeometry(0, std::max(HeaderHeight(), y), Grid()->width(), 2);
     mDropMark->raise();
 }
 

@@ -258,7 +258,10 @@ void TAssoListFrame::DoResize()
 {
     if (!mPlateFram) return;
     const int w = width(), h = height();
-    const int plateH = pnlPlate->isVisibleTo(this) ? std::clamp(h * 2 / 5, 0, h) : 0;
+    const int plates = mPlateFram->StkComm() ? int(mPlateFram->StkComm()->mPlanks.size()) : 0;
+    const int plateH = pnlPlate->isVisibleTo(this)
+                           ? AssoPlateHeight(h, plates, mPlateFram->HeaderHeight(), mPlateFram->RowHeight())
+                           : 0;
     pnlPlate->setGeometry(0, 0, w, plateH);
     pnlStock->setGeometry(0, plateH, w, std::max(0, h - plateH));
     mPlateFram->setGeometry(0, 0, w, plateH);
@@ -285,8 +288,8 @@ void TAssoListFrame::mAssignCommodity(TCommodity* Value)
     const uint8_t kind = Value->meCommType();
     if (kind == ctSTOCK || kind == ctSTOCKB) {
         pnlPlate->show();
-        DoResize();
         mPlateFram->SetStkComm(Value);
+        DoResize();
         mPlateFram->mSetList(mPlateFram->meSortField, mPlateFram->meSortType);
         widenPlateColumns();
         return;
@@ -299,8 +302,8 @@ void TAssoListFrame::mAssignCommodity(TCommodity* Value)
 
 void TAssoListFrame::widenPlateColumns()
 {
-    // The plate list's columns fill its grid: the list widens its columns
-    // to the grid itself when it lays them out.
+    // The plate list widens its columns to fill its grid whenever it lays
+    // them out (WidenToFill).
     mPlateFram->DoResize();
 }
 
@@ -310,12 +313,18 @@ void TAssoListFrame::mStopData()
     mStockFram->mStopData();
 }
 
+// The stock's plates came: the plate list takes the room they need.
 void TAssoListFrame::mDispStkPlank(TCommodity* comm)
 {
     mPlateFram->mDispStkPlank(comm);
+    DoResize();
 }
 
-void TAssoListFrame::mDispStkPlankList(TCommodity* StockComm) { mPlateFram->mDispStkPlankList(StockComm); }
+void TAssoListFrame::mDispStkPlankList(TCommodity* StockComm)
+{
+    mPlateFram->mDispStkPlankList(StockComm);
+    DoResize();
+}
 
 void TAssoListFrame::mDispPriceList(const QList<TCommodity*>& CommList, uint16_t wReqID, uint16_t wTotalCnt,
                                     uint16_t wPos, uint8_t byNum, int iSetIndex, int iTabIndex)
@@ -442,6 +451,24 @@ TInteFutureListFrame::TInteFutureListFrame(QWidget* AOwner) : TPriceListFrame(AO
 TInteZXListFrame::TInteZXListFrame(QWidget* AOwner) : TPriceListFrame(AOwner, pltInteZXG)
 {
     meType = ctInteZXList;
+}
+
+void TIntePlateListFrame::mInitView()
+{
+    TPlateListFrame::mInitView();
+    mUseCompactLook();
+}
+
+void TInteFutureListFrame::mInitView()
+{
+    TPriceListFrame::mInitView();
+    mUseCompactLook();
+}
+
+void TInteZXListFrame::mInitView()
+{
+    TPriceListFrame::mInitView();
+    mUseCompactLook();
 }
 
 void TInteZXListFrame::mShowGroup(int AIndex)

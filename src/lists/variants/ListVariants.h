@@ -161,12 +161,14 @@ class TIntePlateListFrame : public TPlateListFrame {
 public:
     explicit TIntePlateListFrame(QWidget* AOwner = nullptr);
     void mCreateClassTabs() override {}
+    void mInitView() override;
 };
 
 class TInteFutureListFrame : public TPriceListFrame {
     Q_OBJECT
 public:
     explicit TInteFutureListFrame(QWidget* AOwner = nullptr);
+    void mInitView() override;
 };
 
 // A watch-list group, sorted here by change in percent.
@@ -174,6 +176,7 @@ class TInteZXListFrame : public TPriceListFrame {
     Q_OBJECT
 public:
     explicit TInteZXListFrame(QWidget* AOwner = nullptr);
+    void mInitView() override;
     // Shows group AIndex (its quotes are asked with push); −1 empties.
     void mShowGroup(int AIndex);
     void mDispZXList(int iZXIndex) override;

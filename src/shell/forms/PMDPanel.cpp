@@ -8,6 +8,7 @@
 
 #include <QFile>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPointer>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -87,6 +88,26 @@ TPMDLabel::TPMDLabel(QWidget* parent) : QLabel(parent)
 {
     setTextFormat(Qt::PlainText);
     setAttribute(Qt::WA_Hover, true);
+}
+
+void TPMDLabel::paintEvent(QPaintEvent*)
+{
+    const QColor color = palette().color(foregroundRole());
+    const qreal dpr = devicePixelRatioF();
+    const QSize px = (QSizeF(size()) * dpr).toSize();
+    if (FDrawn.size() != px || FDrawnText != text() || FDrawnColor != color || FDrawnFont != font()) {
+        FDrawn = QPixmap(px.expandedTo(QSize(1, 1)));
+        FDrawn.setDevicePixelRatio(dpr);
+        FDrawn.fill(Qt::transparent);
+        QPainter p(&FDrawn);
+        p.setFont(font());
+        p.setPen(color);
+        p.drawText(contentsRect(), int(alignment()), text());
+        FDrawnText = text();
+        FDrawnColor = color;
+        FDrawnFont = font();
+    }
+    QPainter(this).drawPixmap(0, 0, FDrawn);
 }
 
 void TPMDLabel::enterEvent(QEnterEvent* e)

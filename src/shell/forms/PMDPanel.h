@@ -17,6 +17,7 @@
 #pragma once
 
 #include <QLabel>
+#include <QPixmap>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -48,6 +49,15 @@ protected:
     void enterEvent(QEnterEvent* e) override;
     void leaveEvent(QEvent* e) override;
     void mouseReleaseEvent(QMouseEvent* e) override;
+    // The ticker moves its labels a pixel every tick: the text is laid out
+    // once into a picture and copied afterwards.
+    void paintEvent(QPaintEvent* e) override;
+
+private:
+    QPixmap FDrawn;
+    QString FDrawnText;
+    QColor FDrawnColor;
+    QFont FDrawnFont;
 };
 
 class TPMDPanel : public QWidget {

@@ -9,6 +9,7 @@
 #include <QAbstractButton>
 #include <QEvent>
 #include <QLabel>
+#include <QMenu>
 #include <QMouseEvent>
 
 #include <algorithm>
@@ -336,13 +337,24 @@ void TIntergrateFrame2::mCreateTabs()
     if (!ds) return;
     const TSecurityRegistry& reg = ds->mRegistry();
     for (const TPLTab2Def& def : reg.FPlTabs2) {
-        if (def.mItems.isEmpty()) continue;
-        const int set = reg.mFindCommSet(def.mItems.first().csID, reg.FClassDictSetCount);
-        if (set < 0) continue;
         TRankTab t;
-        t.miSetIndex = set;
-        t.mShortName = def.mItems.first().sName.isEmpty() ? def.mstrName : def.mItems.first().sName;
+        for (const TPLTabObj& item : def.mItems) {
+            const int set = reg.mFindCommSet(item.csID, reg.FClassDictSetCount);
+            if (set < 0) continue;
+            t.miSets.append(set);
+            t.mShortNames.append(item.sName.isEmpty() ? def.mstrName : item.sName);
+        }
+        // Bound to the first set of the tab that is known.
+        if (t.miSets.isEmpty()) continue;
+        t.miSetIndex = t.miSets.first();
+        t.mShortName = t.mShortNames.first();
         t.mLabel = new QLabel(def.mstrName, mTabRow);
+        if (t.miSets.size() > 1) {
+            auto* arrow = new QLabel(QStringLiteral("▾"), t.mLabel);
+            arrow->setObjectName(QStringLiteral("TabArrow"));
+            arrow->setAlignment(Qt::AlignCenter);
+            arrow->setAttribute(Qt::WA_TransparentForMouseEvents);
+        }
         t.mLabel->setAlignment(Qt::AlignCenter);
         t.mLabel->setFont(qxfont::pointFont(QStringLiteral("宋体"), qxfont::sharedSize(1)));
         t.mLabel->setStyleSheet(QStringLiteral("background:#212121;color:#FEFEFE;"));
@@ -360,10 +372,52 @@ bool TIntergrateFrame2::eventFilter(QObject* AWatched, QEvent* AEvent)
     if (AEvent->type() == QEvent::MouseButtonPress)
         for (int i = 0; i < mClassTabs.size(); ++i)
             if (mClassTabs[i].mLabel == AWatched) {
+                const auto* me = static_cast<QMouseEvent*>(AEvent);
+                QLabel* label = mClassTabs[i].mLabel;
+                // The arrow of a tab with several sets opens its drop-down.
+                if (me->position().x() >= label->width() - kArrowWidth) {
+                    if (QMenu* menu = mTabMenu(i)) {
+                        menu->popup(label->mapToGlobal(QPoint(0, label->height())));
+                        return true;
+                    }
+                }
                 mChooseTab(i);
                 return true;
             }
     return TQxBaseFrame::eventFilter(AWatched, AEvent);
+}
+
+QMenu* TIntergrateFrame2::mTabMenu(int ATab)
+{
+    if (ATab < 0 || ATab >= mClassTabs.size() || mClassTabs[ATab].miSets.size() < 2) return nullptr;
+    if (!FTabMenu) FTabMenu = new QMenu(this);
+    FTabMenu->clear();
+    const TRankTab& t = mClassTabs[ATab];
+    TDataService* ds = DataService();
+    for (int k = 0; k < t.miSets.size(); ++k) {
+        const TCommSetRec* set = ds ? ds->mRegistry().mGetCommSet(t.miSets[k]) : nullptr;
+        QAction* a = FTabMenu->addAction(set ? set->mstrName : t.mShortNames[k], this,
+                                         [this, ATab, k] { mChooseTabSet(ATab, k); });
+        a->setCheckable(true);
+        a->setChecked(ATab == miTabIndex && t.miSets[k] == t.miSetIndex);
+    }
+    return FTabMenu;
+}
+
+void TIntergrateFrame2::mChooseTabSet(int ATab, int ASet)
+{
+    if (ATab < 0 || ATab >= mClassTabs.size()) return;
+    TRankTab& t = mClassTabs[ATab];
+    if (ASet < 0 || ASet >= t.miSets.size()) return;
+    if (t.miSetIndex == t.miSets[ASet]) {
+        mChooseTab(ATab);
+        return;
+    }
+    t.miSetIndex = t.miSets[ASet];
+    t.mShortName = t.mShortNames[ASet];
+    // The tab shows another set now: chosen again even when it is selected.
+    if (ATab == miTabIndex) showTab(ATab);
+    else mChooseTab(ATab);
 }
 
 void TIntergrateFrame2::DoResize()
@@ -371,8 +425,11 @@ void TIntergrateFrame2::DoResize()
     const int tabH = std::min(kTabHeight, height());
     mTabRow->setGeometry(0, 0, width(), tabH);
     const QList<overview::TSpan> spans = overview::TabSpans(width(), int(mClassTabs.size()));
-    for (int i = 0; i < mClassTabs.size(); ++i)
+    for (int i = 0; i < mClassTabs.size(); ++i) {
         mClassTabs[i].mLabel->setGeometry(spans[i].miLeft, 0, spans[i].miWidth, tabH);
+        if (auto* arrow = mClassTabs[i].mLabel->findChild<QLabel*>(QStringLiteral("TabArrow")))
+            arrow->setGeometry(std::max(0, spans[i].miWidth - kArrowWidth), 0, std::min(kArrowWidth, spans[i].miWidth), tabH);
+    }
     placeGrid(overview::GridLayout(width(), std::max(0, height() - tabH)), tabH, mPanels, mHorShps, mVertShps);
     fitToPanels(mPanels);
     mHint->setGeometry(0, tabH, width(), std::max(0, height() - tabH));
@@ -384,11 +441,17 @@ void TIntergrateFrame2::mChooseTab(int ATab)
     if (ATab < 0 || ATab >= mClassTabs.size() || ATab == miTabIndex) return;
     if (miTabIndex >= 0) mClassTabs[miTabIndex].mLabel->setStyleSheet(QStringLiteral("background:#212121;color:#FEFEFE;"));
     miTabIndex = ATab;
+    mClassTabs[ATab].mLabel->setStyleSheet(QStringLiteral("background:#404040;color:#EDB42F;"));
+    showTab(ATab);
+}
+
+void TIntergrateFrame2::showTab(int ATab)
+{
     // Answers asked for the set shown before carry the old generation.
     miGeneration = (miGeneration + 1) & 0xF;
     const TRankTab& t = mClassTabs[ATab];
-    t.mLabel->setStyleSheet(QStringLiteral("background:#404040;color:#EDB42F;"));
     miSetIndex = t.miSetIndex;
+    if (FOnSetChosen) FOnSetChosen(t.miSetIndex);
     for (TMarketUpDownFrame2* f : mRankings) f->SetnTypeId(t.miSetIndex, t.mShortName);
     if (TDataService* ds = DataService(); ds && mVTabBtn)
         if (const TCommSetRec* set = ds->mRegistry().mGetCommSet(t.miSetIndex)) {
@@ -399,11 +462,14 @@ void TIntergrateFrame2::mChooseTab(int ATab)
 
 void TIntergrateFrame2::mSetRequest(int AiSetIndex)
 {
-    int tab = -1;
+    int tab = -1, set = -1;
     for (int i = 0; i < mClassTabs.size() && tab < 0; ++i)
-        if (mClassTabs[i].miSetIndex == AiSetIndex) tab = i;
-    if (tab < 0 && miTabIndex < 0 && !mClassTabs.isEmpty()) tab = 0;
-    if (tab >= 0) mChooseTab(tab);
+        if (const int k = int(mClassTabs[i].miSets.indexOf(AiSetIndex)); k >= 0) {
+            tab = i;
+            set = k;
+        }
+    if (tab >= 0) mChooseTabSet(tab, set);
+    else if (miTabIndex < 0 && !mClassTabs.isEmpty()) mChooseTab(0);
     for (TMarketUpDownFrame2* f : mRankings) f->mSelect();
 }
 

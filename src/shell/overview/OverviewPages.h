@@ -9,6 +9,7 @@
 #include <array>
 
 class QLabel;
+class QMenu;
 
 class TIntegrateFrame : public TQxBaseFrame {
     Q_OBJECT
@@ -83,9 +84,13 @@ class TIntergrateFrame2 : public TQxBaseFrame {
     Q_OBJECT
 public:
     struct TRankTab {
-        int miSetIndex = -1;
-        QString mShortName;
+        int miSetIndex = -1;       // the set shown when the tab is chosen
+        QString mShortName;        // its short name (the panels' title prefix)
         QLabel* mLabel = nullptr;
+        // Every set of the tab with its short name; a tab with several offers
+        // them in a drop-down (the arrow at the label's right end).
+        QList<int> miSets;
+        QStringList mShortNames;
     };
 
     explicit TIntergrateFrame2(QWidget* AOwner = nullptr);
@@ -97,6 +102,16 @@ public:
     void mCreateTabs();
     // Chooses tab ATab (nothing for the selected one).
     void mChooseTab(int ATab);
+    // Binds tab ATab to its set number ASet (of its drop-down) and shows it.
+    void mChooseTabSet(int ATab, int ASet);
+    // The drop-down of a tab with several sets (nullptr otherwise); built
+    // when asked.
+    QMenu* mTabMenu(int ATab);
+    // Width of the drop-down arrow at the right end of such a tab.
+    static constexpr int kArrowWidth = 18;
+    // Told the set index of each tab switch (the main window keeps it as the
+    // set of the page).
+    std::function<void(int ASetIndex)> FOnSetChosen;
     // The navigation: the tab bound to the set, if any (the first tab when
     // none is chosen yet).
     void mSetRequest(int AiSetIndex);
@@ -121,5 +136,7 @@ protected:
     bool eventFilter(QObject* AWatched, QEvent* AEvent) override;
 
 private:
+    void showTab(int ATab);
     int miGeneration = 0;
+    QMenu* FTabMenu = nullptr;
 };

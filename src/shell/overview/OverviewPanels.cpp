@@ -577,13 +577,35 @@ void TFurtureFrame::mMarketInitalHandledNotify(const QList<int>& AExchangers) { 
 TZiXuanFrame::TZiXuanFrame(QWidget* AOwner) : TQxBaseFrame(AOwner)
 {
     blackBackground(this);
+    // The button carries one arrow of its own, 15 pixels after the caption
+    // (no menu is attached, so the style draws no second one).
     mButton = new QToolButton(this);
-    mButton->setText(QStringLiteral("我的自选"));
-    mButton->setPopupMode(QToolButton::InstantPopup);
+    mButton->setObjectName(QStringLiteral("ZiXuanButton"));
     mButton->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    mButton->setStyleSheet(QStringLiteral("QToolButton{color:#EDB42F;background:black;border:none;padding-left:6px;}"));
+    mButton->setFont(qxfont::pointFont(QStringLiteral("宋体"), qxfont::sharedSize(1)));
+    mButton->setStyleSheet(QStringLiteral("QToolButton{color:#EDB42F;background:black;border:none;padding-left:%1px;"
+                                          "padding-right:%2px;}")
+                               .arg(kCaptionLeft)
+                               .arg(kArrowGap + kArrowWidth));
+    mArrow = new QLabel(QStringLiteral("▾"), mButton);
+    mArrow->setObjectName(QStringLiteral("ZiXuanArrow"));
+    mArrow->setAlignment(Qt::AlignCenter);
+    mArrow->setStyleSheet(QStringLiteral("color:#EDB42F;background:transparent;"));
+    mArrow->setAttribute(Qt::WA_TransparentForMouseEvents);
     mMenu = new QMenu(mButton);
-    mButton->setMenu(mMenu);
+    connect(mButton, &QToolButton::clicked, this,
+            [this] { mMenu->popup(mButton->mapToGlobal(QPoint(0, mButton->height()))); });
+    setCaption(QStringLiteral("我的自选"));
+}
+
+void TZiXuanFrame::setCaption(const QString& ACaption)
+{
+    mButton->setText(ACaption);
+    const int textW = QFontMetrics(mButton->font()).horizontalAdvance(ACaption);
+    const int w = std::min(std::max(0, width()), kCaptionLeft + textW + kArrowGap + kArrowWidth);
+    mButton->setGeometry(0, 0, width() > 0 ? w : kCaptionLeft + textW + kArrowGap + kArrowWidth,
+                         TOverviewTabRow::kHeight);
+    mArrow->setGeometry(kCaptionLeft + textW + kArrowGap, 0, kArrowWidth, TOverviewTabRow::kHeight);
 }
 
 void TZiXuanFrame::mInitDefaults()
@@ -597,7 +619,7 @@ void TZiXuanFrame::mInitDefaults()
 
 void TZiXuanFrame::DoResize()
 {
-    mButton->setGeometry(0, 0, std::min(width(), 160), TOverviewTabRow::kHeight);
+    setCaption(mButton->text());
     if (mList)
         mList->setGeometry(0, TOverviewTabRow::kHeight, width(), std::max(0, height() - TOverviewTabRow::kHeight));
 }
@@ -621,13 +643,13 @@ void TZiXuanFrame::mChoose(int AIndex)
     TDataService* ds = DataService();
     if (!ds || AIndex < 0 || AIndex >= ds->FZXGs().size()) {
         miGroupId = -1;
-        mButton->setText(QStringLiteral("我的自选"));
+        setCaption(QStringLiteral("我的自选"));
         mList->mShowGroup(-1);
         return;
     }
     const TCusPlank& g = ds->FZXGs()[AIndex];
     miGroupId = g.miID;
-    mButton->setText(g.mstrName + QStringLiteral(" ▾"));
+    setCaption(g.mstrName);
     mList->mShowGroup(AIndex);
 }
 

@@ -202,10 +202,15 @@ public:
     // "编辑自选": the watch-list editor (set by the shell).
     std::function<void()> FOnEditGroups;
     QToolButton* mButton = nullptr;
+    QLabel* mArrow = nullptr;      // the drop-down's arrow, after the caption
     QMenu* mMenu = nullptr;
     TInteZXListFrame* mList = nullptr;
+    static constexpr int kCaptionLeft = 6;
+    static constexpr int kArrowGap = 15;
+    static constexpr int kArrowWidth = 12;
 
 private:
+    void setCaption(const QString& ACaption);
     int miGroupId = -1;
 };
 

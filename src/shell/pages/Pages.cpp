@@ -194,6 +194,7 @@ bool setUpOverviewPage(TQxBaseFrame* APage, const TGotoRequest& r, TMainFrm& AMa
         return true;
     }
     if (auto* f = qobject_cast<TIntergrateFrame2*>(APage)) {
+        f->FOnSetChosen = [frm = &AMainFrm](int set) { frm->FXQSetIndex = set; };
         f->mSetRequest(r.miSetIdx);
         return true;
     }

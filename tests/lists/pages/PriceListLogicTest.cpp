@@ -29,6 +29,8 @@ TEST(PriceListPaging, RowsPerScreenAndScreenMoves)
     EXPECT_EQ(GridRowCapa(28 + 20 * 25), 20);
     EXPECT_EQ(GridRowCapa(28 + 20 * 25 + 24), 20);
     EXPECT_EQ(GridRowCapa(0), 1);     // before the first layout
+    EXPECT_EQ(GridRowCapa(20 + 9 * 20 + 19, kCompactRowHeight, kCompactRowHeight), 9);
+    EXPECT_EQ(GridRowCapa(100, 20, 0), 80);   // no division by a row height of 0
     EXPECT_FALSE(MovedAScreen(20, 1, 20));
     EXPECT_TRUE(MovedAScreen(21, 1, 20));
     EXPECT_TRUE(MovedAScreen(1, 41, 20));
@@ -97,6 +99,52 @@ TEST(PriceListScrolling, ThumbsRoundTrip)
     EXPECT_EQ(HThumbLeft(300, 60, 22, 23, 3), 3 + 234);
     EXPECT_EQ(HLeftFromThumb(300, 60, 3 + 234, 23, 3), 22);
     EXPECT_EQ(HLeftFromThumb(300, 60, 3, 4, 3), 3);
+}
+
+TEST(PriceListScrolling, TheThumbKeepsItsRelativePlaceAndNeverDividesByAnEmptyRange)
+{
+    // Track 400 high, thumb 30: range 364.
+    EXPECT_EQ(VThumbRange(400, 30), 364);
+    EXPECT_EQ(VThumbRange(36, 30), 0);
+    EXPECT_LT(VThumbRange(10, 30), 0);
+    struct Case { int oldTop, trackTop, oldRange, newRange, kept; };
+    const Case cases[] = {
+        {1, 0, 364, 182, 1},            // at the start: stays there
+        {365, 0, 364, 182, 183},        // at the end: at the new end
+        {183, 0, 364, 182, 92},         // halfway: halfway
+        {101, 0, 200, 400, 201},        // a longer track
+        {111, 10, 200, 100, 61},        // measured from the track's top
+        {500, 0, 364, 182, 183},        // past the end: held at the end
+        {-7, 0, 364, 182, 1},           // before the start: at the start
+        {150, 0, 0, 182, 1},            // old range empty (everything fitted)
+        {150, 0, -24, 182, 1},          // old track shorter than the thumb
+        {150, 0, 364, 0, 1},            // new range empty
+        {150, 5, 364, -3, 6},           //   or negative: the track's start
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(KeptThumbTop(c.oldTop, c.trackTop, c.oldRange, c.newRange), c.kept)
+            << c.oldTop << " " << c.oldRange << "->" << c.newRange;
+}
+
+TEST(PriceListColumns, WidenToFillAddsUpToTheWidthExactly)
+{
+    struct Case { QVector<int> widths; int width; QVector<int> out; };
+    const Case cases[] = {
+        {{90, 70, 80}, 300, {110, 90, 100}},    // 60 more: 20 each
+        {{90, 70, 80}, 301, {110, 90, 101}},    // the last takes the odd pixel
+        {{90, 70, 80}, 242, {90, 70, 82}},      // less than one a column
+        {{90, 70, 80}, 240, {90, 70, 80}},      // already filled
+        {{90, 70, 80}, 200, {90, 70, 80}},      // wider than the grid: as they are
+        {{}, 300, {}},                          // no columns
+        {{40}, 10, {40}},
+    };
+    for (const Case& c : cases) {
+        const QVector<int> out = WidenToFill(c.widths, c.width);
+        EXPECT_EQ(out, c.out) << c.width;
+        int sum = 0;
+        for (int w : out) sum += w;
+        if (!c.widths.isEmpty() && sum <= c.width) EXPECT_EQ(sum, c.width);
+    }
 }
 
 TEST(PriceListStop, CancelCommandByPageKind)

@@ -2,11 +2,15 @@
 // process, a guest terminal, each page opened as the main window would.
 #include "shell/overview/OverviewPages.h"
 
+#include "charts/trend/view/TrendGraphicsFrame.h"
 #include "demo/Market.h"
 #include "model/Commodity.h"
 #include "net/DataService.h"
 #include "protocol/Auth.h"
 #include "protocol/WireCodec.h"
+#include "lists/PlateListRules.h"
+#include "lists/pages/PriceListSurfaces.h"
+#include "shell/frames/QxFonts.h"
 #include "shell/overview/logic/OverviewRules.h"
 #include "support/PageHarness.h"
 #include "support/DemoWebHarness.h"
@@ -15,12 +19,16 @@
 #include <QHostAddress>
 #include <QImage>
 #include <QLabel>
+#include <QMenu>
+#include <QTest>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
 namespace {
 
 using harness::waitFor;
+using plpage::VThumbRange;
 
 // With VELMORA_SHOT_DIR set, a page's picture is kept there for a look.
 void keepShot(QWidget* APage, const char* AName)
@@ -73,6 +81,23 @@ protected:
             zx.append(p);
         }
     }
+    // A page made, sized, shown and given the notifications.
+    template <class T>
+    static T* openPage(int AWidth, int AHeight)
+    {
+        T* page = TQxBaseFrame::mMake<T>(nullptr);
+        page->resize(AWidth, AHeight);
+        page->show();
+        term->show(page);
+        return page;
+    }
+    // The first Shanghai stock of at least APlates plates.
+    static TCommodity* stockWithPlates(int APlates)
+    {
+        for (TCommodity* c : *reg().mGetMktCommoditList(wire::kPrefixSH))
+            if (c->meCommType() == ctSTOCK && c->mPlanks.size() >= APlates) return c;
+        return nullptr;
+    }
     static QStringList stocks(const char* prefix, int n)
     {
         QStringList out;
@@ -120,6 +145,24 @@ TEST_F(OverviewSuite, EveryPanelOfTheOverviewFillsWithRealRowsWithinTwoSeconds)
         for (const TField& c : l->Columns()) total += c.miWidth;
         EXPECT_LE(total, l->Grid()->width()) << l->objectName().toStdString();
         EXPECT_GE(total, l->Grid()->width() - l->ColCount()) << l->objectName().toStdString();
+        // The compact look: header and rows 20 high, the small size, the
+        // selection #282828 also in the sort column, the track outlined #262626.
+        EXPECT_EQ(l->CellRect(1, 0).height(), 20);
+        EXPECT_EQ(l->CellRect(1, 1), QRect(l->CellRect(1, 1).left(), 20, l->Columns()[1].miWidth, 20));
+        EXPECT_EQ(l->CellRect(1, 2).top(), 40);
+        EXPECT_EQ(l->HeaderFont().pointSize(), TPriceListFrame::CompactFontSize());
+        EXPECT_EQ(l->ColumnFont(1).pointSize(), TPriceListFrame::CompactFontSize());
+        EXPECT_EQ(l->ColumnFont(1).family(), qxfont::face(l->Columns()[1].mstrFontName));
+        l->SelectRow(2);
+        const int sortCol = l->miSortCol >= 0 ? l->miSortCol : 1;
+        const QImage grid = l->Grid()->grab().toImage();
+        for (int col : {0, sortCol}) {
+            const QRect cell = l->CellRect(col, 2);
+            EXPECT_EQ(grid.pixelColor(cell.left() + 1, cell.top() + 1), QColor(0x28, 0x28, 0x28))
+                << l->objectName().toStdString() << " column " << col;
+        }
+        const QImage track = l->VScroll()->grab().toImage();
+        EXPECT_EQ(track.pixelColor(0, track.height() / 2), QColor(0x26, 0x26, 0x26));
     }
     EXPECT_EQ(f->mOtherTrendGphs->mSelectCmdtCode, QStringLiteral("SFIF0001"));
     for (TCommodity* c : f->mSHMarketUpDown->mLists[0]) EXPECT_TRUE(c->mstrFullCode().startsWith(u"SH"));
@@ -289,12 +332,7 @@ TEST_F(OverviewSuite, HotPlatesWithoutTheCompositeSetStartWithTheFirstPlateClass
 
 TEST_F(OverviewSuite, AStocksPlatesDriveTheMemberListOfTheAssociatedLists)
 {
-    TCommodity* stock = nullptr;
-    for (TCommodity* c : *reg().mGetMktCommoditList(wire::kPrefixSH))
-        if (c->meCommType() == ctSTOCK && c->mPlanks.size() >= 2) {
-            stock = c;
-            break;
-        }
+    TCommodity* stock = stockWithPlates(2);
     ASSERT_NE(stock, nullptr);
     TAssoListFrame* a = TQxBaseFrame::mMake<TAssoListFrame>(nullptr);
     a->resize(800, 600);
@@ -311,6 +349,140 @@ TEST_F(OverviewSuite, AStocksPlatesDriveTheMemberListOfTheAssociatedLists)
     EXPECT_EQ(a->mPlateFram->RowCount(), 1);
     term->show(nullptr);
     TQxBaseFrame::mFree(a);
+}
+
+TEST_F(OverviewSuite, ACompactListsThumbKeepsItsRelativePlaceAndAnEmptyTrackIsNoFault)
+{
+    useGroups({{1, stocks("SH", 80)}, {2, stocks("SZ", 40)}, {3, {}}});
+    ASSERT_GE(term->ds.FZXGs()[0].mMembers.size(), 60);
+    TInteZXListFrame* l = TQxBaseFrame::mMake<TInteZXListFrame>(nullptr);
+    l->resize(500, 300);
+    l->show();
+    l->mShowGroup(0);
+    auto* track = static_cast<TPriceListVScroll*>(l->VScroll());
+    auto place = [&] {
+        const int range = VThumbRange(track->height(), plview::kVThumbHeight);
+        return range > 0 ? double(track->thumbTop() - 1) / range : 0.0;
+    };
+    l->SetTopRow((l->RowCount() - l->miGridRowCapa) / 2);
+    const double before = place();
+    ASSERT_GT(before, 0.3);
+    ASSERT_LT(before, 0.7);
+    // A taller track, then a shorter one: the thumb stays where it was.
+    for (int h : {700, 220}) {
+        l->resize(500, h);
+        l->DoResize();
+        EXPECT_NEAR(place(), before, 0.03) << h;
+        EXPECT_GT(l->TopRow(), 1) << h;
+    }
+    // Fewer rows (another group): the thumb keeps its place among them.
+    l->mShowGroup(1);
+    EXPECT_NEAR(place(), before, 0.05);
+    // Tracks with no room for the thumb and an empty group: nothing to
+    // divide by, the list shows from its first row.
+    for (int h : {30, 0}) {
+        l->resize(500, h);
+        l->DoResize();
+        EXPECT_EQ(l->TopRow(), 1) << h;
+    }
+    l->resize(500, 300);
+    l->DoResize();
+    l->mShowGroup(2);
+    EXPECT_EQ(l->RowCount(), 1);
+    EXPECT_EQ(l->TopRow(), 1);
+    (void)l->grab();
+    TQxBaseFrame::mFree(l);
+}
+
+TEST_F(OverviewSuite, AStocksPlatesTakeTheRoomTheyNeedAndTheirColumnsFillTheGrid)
+{
+    TCommodity* stock = stockWithPlates(3);
+    ASSERT_NE(stock, nullptr);
+    const int plates = int(stock->mPlanks.size());
+    TAssoListFrame* a = openPage<TAssoListFrame>(900, 600);
+    a->mAssignCommodity(stock);
+    for (QSize size : {QSize(900, 600), QSize(700, 260), QSize(420, 180)}) {
+        a->resize(size);
+        a->DoResize();
+        TStkPlankListFrame* p = a->mPlateFram;
+        EXPECT_EQ(a->pnlPlate->height(), AssoPlateHeight(size.height(), plates, p->HeaderHeight(), p->RowHeight()));
+        EXPECT_EQ(a->pnlStock->geometry().top(), a->pnlPlate->height());
+        EXPECT_EQ(a->pnlStock->height(), size.height() - a->pnlPlate->height());
+        // At least two plate rows; all of them when the page has the room.
+        EXPECT_GE(p->miGridRowCapa, std::min(2, plates));
+        if (size.height() >= 600) EXPECT_GE(p->miGridRowCapa, plates);
+        // The columns fill the grid exactly.
+        int total = 0;
+        for (const TField& c : p->Columns()) total += c.miWidth;
+        EXPECT_EQ(total, p->Grid()->width()) << size.width();
+    }
+    term->show(nullptr);
+    TQxBaseFrame::mFree(a);
+}
+
+// Runs of neighbouring rows (or columns) of AImage within ARect holding a
+// pixel brighter than dark grey: {first, length} each.
+QList<QPair<int, int>> inkRuns(const QImage& AImage, const QRect& ARect, bool AByRow)
+{
+    QList<QPair<int, int>> runs;
+    const int from = AByRow ? ARect.top() : ARect.left(), to = AByRow ? ARect.bottom() : ARect.right();
+    for (int i = from; i <= to; ++i) {
+        bool ink = false;
+        const int a = AByRow ? ARect.left() : ARect.top(), b = AByRow ? ARect.right() : ARect.bottom();
+        for (int j = a; j <= b && !ink; ++j) {
+            const QColor c = AImage.pixelColor(AByRow ? j : i, AByRow ? i : j);
+            ink = std::max({c.red(), c.green(), c.blue()}) > 0x50;
+        }
+        if (!ink) continue;
+        if (!runs.isEmpty() && runs.last().first + runs.last().second == i) ++runs.last().second;
+        else runs.append({i, 1});
+    }
+    return runs;
+}
+
+TEST_F(OverviewSuite, TheWatchListDropDownShowsOneArrowFifteenPixelsAfterItsCaption)
+{
+    useGroups({{7, stocks("SH", 3)}, {8, stocks("SZ", 2)}});
+    TZiXuanFrame* z = openPage<TZiXuanFrame>(420, 300);
+    for (int group : {-1, 0, 1}) {
+        z->mChoose(group);
+        const QString caption = group < 0 ? QStringLiteral("我的自选") : term->ds.FZXGs()[group].mstrName;
+        EXPECT_EQ(z->mButton->text(), caption);
+        const QImage img = z->mButton->grab().toImage();
+        const QFontMetrics fm(z->mButton->font());
+        const int textEnd = TZiXuanFrame::kCaptionLeft + fm.horizontalAdvance(caption);
+        // Right of the caption: one arrow, 15 pixels after it.
+        const auto marks = inkRuns(img, QRect(textEnd + 2, 0, img.width() - textEnd - 2, img.height()), false);
+        ASSERT_EQ(marks.size(), 1) << group;
+        EXPECT_GE(marks[0].first, textEnd + TZiXuanFrame::kArrowGap);
+        EXPECT_LT(marks[0].first, textEnd + TZiXuanFrame::kArrowGap + TZiXuanFrame::kArrowWidth);
+    }
+    // A click opens the groups with "编辑自选" last.
+    QTest::mouseClick(z->mButton, Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] { return z->mMenu->isVisible(); }, 1000));
+    EXPECT_EQ(z->mMenu->actions().first()->text(), term->ds.FZXGs()[0].mstrName);
+    EXPECT_EQ(z->mMenu->actions().last()->text(), QStringLiteral("编辑自选"));
+    z->mMenu->hide();
+    term->show(nullptr);
+    TQxBaseFrame::mFree(z);
+}
+
+TEST_F(OverviewSuite, TheIndexChartsTopPriceLabelIsWhole)
+{
+    TTrendGphGroupsFrame* g = openPage<TTrendGphGroupsFrame>(630, 330);
+    g->mSetCommodities({QStringLiteral("上证指数=SH000001")});
+    g->mSelect();
+    ASSERT_TRUE(waitFor([&] { return g->mSelectCmdt && g->mSelectCmdt->miMinNum > 0; }, 2000));
+    QCoreApplication::processEvents();
+    keepShot(g, "indexchart");
+    const QImage img = g->mTrendGphFrame->grab().toImage();
+    // The price labels of the left axis, top down: the top one as high as the next.
+    const auto labels = inkRuns(img, QRect(2, 0, 54, img.height() / 2), true);
+    ASSERT_GE(labels.size(), 2);
+    EXPECT_GE(labels[0].second, labels[1].second - 1) << "top label rows " << labels[0].second;
+    g->mUnSelect();
+    term->show(nullptr);
+    TQxBaseFrame::mFree(g);
 }
 
 // --- composite ranking ----------------------------------------------------------------
@@ -349,6 +521,63 @@ TEST_F(OverviewSuite, RankingPanelsFillAndAnswersFromBeforeATabSwitchAreDropped)
     f->mStopData();
     term->show(nullptr);
     TQxBaseFrame::mFree(f);
+}
+
+TEST_F(OverviewSuite, ATabOfSeveralSetsOffersThemInItsDropDownAndEverySwitchTellsTheSet)
+{
+    const QList<TPLTab2Def> saved = reg().FPlTabs2;
+    ASSERT_GE(saved.size(), 3);
+    TPLTab2Def two;
+    two.mstrName = QStringLiteral("两市");
+    two.mItems = {saved[1].mItems.first(), saved[2].mItems.first()};
+    reg().FPlTabs2 = {saved[0], two};
+    TIntergrateFrame2* f = openPage<TIntergrateFrame2>(1200, 700);
+    QList<int> told;
+    f->FOnSetChosen = [&](int set) { told.append(set); };
+    ASSERT_EQ(f->mClassTabs.size(), 2);
+    const QList<int> sets = f->mClassTabs[1].miSets;
+    ASSERT_EQ(sets.size(), 2);
+    f->mSetRequest(-1);
+    EXPECT_EQ(told, QList<int>{f->mClassTabs[0].miSetIndex});
+    EXPECT_EQ(f->mTabMenu(0), nullptr);   // one set: no drop-down
+
+    // The arrow at the tab's right end opens the drop-down, the rest chooses.
+    QLabel* label = f->mClassTabs[1].mLabel;
+    QTest::mouseClick(label, Qt::LeftButton, {}, QPoint(label->width() - 4, label->height() / 2));
+    QMenu* menu = f->mTabMenu(1);
+    ASSERT_NE(menu, nullptr);
+    EXPECT_TRUE(menu->isVisible());
+    menu->hide();
+    EXPECT_EQ(f->miTabIndex, 0);
+    ASSERT_EQ(menu->actions().size(), 2);
+    EXPECT_EQ(menu->actions()[1]->text(), reg().mGetCommSet(sets[1])->mstrName);
+
+    // Its second set: the tab is chosen with that set, the panels ask it.
+    menu->actions()[1]->trigger();
+    EXPECT_EQ(f->miTabIndex, 1);
+    EXPECT_EQ(f->miSetIndex, sets[1]);
+    EXPECT_EQ(told.last(), sets[1]);
+    for (TMarketUpDownFrame2* p : f->mRankings) EXPECT_EQ(p->FnTypeId, sets[1]);
+    EXPECT_TRUE(f->mRankings[0]->mTitle->text().startsWith(f->mClassTabs[1].mShortNames[1]));
+    // The first set of the same tab: switched again (a new generation).
+    const int gen = f->Generation();
+    f->mTabMenu(1)->actions()[0]->trigger();
+    EXPECT_NE(f->Generation(), gen);
+    EXPECT_EQ(told.last(), sets[0]);
+    for (TMarketUpDownFrame2* p : f->mRankings) EXPECT_EQ(p->FnTypeId, sets[0]);
+    // A click on the tab's caption of the selected tab asks nothing.
+    const int told0 = int(told.size());
+    QTest::mouseClick(label, Qt::LeftButton, {}, QPoint(4, label->height() / 2));
+    EXPECT_EQ(told.size(), told0);
+    // A navigation to the other set chooses it; a click on another tab tells its set.
+    f->mSetRequest(sets[1]);
+    EXPECT_EQ(f->miSetIndex, sets[1]);
+    QTest::mouseClick(f->mClassTabs[0].mLabel, Qt::LeftButton, {}, QPoint(4, label->height() / 2));
+    EXPECT_EQ(told.last(), f->mClassTabs[0].miSetIndex);
+    f->mStopData();
+    term->show(nullptr);
+    TQxBaseFrame::mFree(f);
+    reg().FPlTabs2 = saved;
 }
 
 TEST_F(OverviewSuite, EmptySetTabsOrNoOilTabGiveAHintNotACrash)

@@ -381,6 +381,46 @@ struct TickerFixture : ::testing::Test {
 
 }  // namespace
 
+TEST_F(TickerFixture, ALabelDrawsItsTextAsAPlainLabelWouldAndFollowsNewTexts)
+{
+    panel.mSetEntries({QStringLiteral("1\t沪指收涨 1.2%")});
+    panel.PMDTimerTimer();
+    TPMDLabel* l = panel.mPMDLabels[0];
+    QLabel plain;
+    plain.setStyleSheet(QStringLiteral("color:#C3C3C3;background:black;"));
+    plain.setFont(l->font());
+    // The same glyphs at the same places (blending over a transparent
+    // picture shades the glyphs' edges a little differently).
+    auto compare = [&] {
+        plain.setText(l->text());
+        plain.resize(l->size());
+        QImage mine(l->size(), QImage::Format_RGB32);
+        mine.fill(Qt::black);
+        l->render(&mine, QPoint(), QRegion(), QWidget::DrawChildren);
+        const QImage ref = plain.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        if (ref.size() != mine.size()) return false;
+        QRect inkMine, inkRef;
+        int worst = 0;
+        for (int y = 0; y < ref.height(); ++y)
+            for (int x = 0; x < ref.width(); ++x) {
+                const QColor a = mine.pixelColor(x, y), b = ref.pixelColor(x, y);
+                worst = std::max(worst, std::abs(a.green() - b.green()));
+                if (a.green() > 0x60) inkMine |= QRect(x, y, 1, 1);
+                if (b.green() > 0x60) inkRef |= QRect(x, y, 1, 1);
+            }
+        auto near = [](int a, int b) { return std::abs(a - b) <= 1; };
+        return !inkRef.isEmpty() && near(inkMine.left(), inkRef.left()) && near(inkMine.right(), inkRef.right()) &&
+               near(inkMine.top(), inkRef.top()) && near(inkMine.bottom(), inkRef.bottom()) && worst <= 0x30;
+    };
+    EXPECT_TRUE(compare());
+    // Moving draws the same picture; a new text is drawn anew.
+    panel.PMDTimerTimer();
+    EXPECT_TRUE(compare());
+    l->setText(QStringLiteral("深成指收跌"));
+    l->adjustSize();
+    EXPECT_TRUE(compare());
+}
+
 TEST_F(TickerFixture, EntriesEnterFromTheRightSpacedToFillTheStripAndCycle)
 {
     ASSERT_EQ(panel.mPMDLabels.size(), TPMDPanel::kInitialLabels);
