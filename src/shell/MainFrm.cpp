@@ -47,6 +47,29 @@
 
 namespace {
 
+// Drops a button's menu a few pixels below the button (when it opens below
+// it; a menu flipped above for want of room stays where it is).
+class TMenuGap : public QObject {
+public:
+    TMenuGap(QToolButton* AButton, int AGap) : QObject(AButton), FButton(AButton), FGap(AGap)
+    {
+        AButton->menu()->installEventFilter(this);
+    }
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        if (e->type() == QEvent::Show) {
+            auto* menu = static_cast<QMenu*>(o);
+            const int below = FButton->mapToGlobal(QPoint(0, FButton->height())).y();
+            if (menu->y() >= below) menu->move(menu->x(), below + FGap);
+        }
+        return false;
+    }
+
+private:
+    QToolButton* FButton;
+    int FGap;
+};
+
 QLabel* makeLink(const QString& text, QWidget* parent)
 {
     auto* l = new QLabel(text, parent);
@@ -266,6 +289,7 @@ void TMainFrm::buildTitleRow(QWidget* bar)
         return b;
     };
     btnTrade = menuButton(QStringLiteral("委托交易"));
+    new TMenuGap(btnTrade, 8);
     mnuDefaultTrade = btnTrade->menu()->addAction(QStringLiteral("默认委托"), this, [this] {
         if (mOnTrade) mOnTrade(true);
     });

@@ -355,4 +355,17 @@ TEST_F(TradeForms, TheMainWindowMenuFollowsTheDefaultAndReportsAProgramThatWillN
     });
     entries[1]->trigger();
     EXPECT_EQ(seen, (QStringList{"东岳证券+", "默认委托-"}));
+
+    // The menu opens 8 pixels below its button.
+    QMenu* menu = frm.btnTrade->menu();
+    int top = -1;
+    QMetaObject::invokeMethod(
+        menu,
+        [&] {
+            top = menu->y();
+            menu->close();
+        },
+        Qt::QueuedConnection);
+    frm.btnTrade->showMenu();
+    EXPECT_EQ(top, frm.btnTrade->mapToGlobal(QPoint(0, frm.btnTrade->height())).y() + 8);
 }
