@@ -281,13 +281,7 @@ QWidget* TTradeForm::makeRow(int ARow, const TTradeSoftware& ts)
     h->addWidget(run);
     // The row's program is found again by its identity when a button is
     // used: rows are rebuilt after each change.
-    const TTradeSoftware id = ts;
-    auto rowOf = [this, id] {
-        const QList<TTradeSoftware>& list = FManager.mCustomTS();
-        for (int i = 0; i < list.size(); ++i)
-            if (list[i].mSameAs(id)) return i;
-        return -1;
-    };
+    auto rowOf = [this, id = ts] { return FManager.mIndexOf(id); };
     connect(def, &QPushButton::clicked, this, [this, rowOf] { mSetDefault(rowOf()); });
     connect(del, &QPushButton::clicked, this, [this, rowOf] { mDelete(rowOf()); });
     connect(run, &QPushButton::clicked, this, [this, rowOf] { mRun(rowOf()); });

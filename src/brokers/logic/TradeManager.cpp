@@ -170,13 +170,15 @@ QString TTradeManager::mDefaultCaption() const
     return ts.mIsCustom() ? ts.mstrName : ts.mstrBrokerName;
 }
 
-bool TTradeManager::mHas(const TTradeSoftware& ts) const
+int TTradeManager::mIndexOf(const TTradeSoftware& ts) const
 {
-    for (const TTradeSoftware& s : FCustomTS)
-        if (s.mSameAs(ts))
-            return true;
-    return false;
+    for (int i = 0; i < FCustomTS.size(); ++i)
+        if (FCustomTS[i].mSameAs(ts))
+            return i;
+    return -1;
 }
+
+bool TTradeManager::mHas(const TTradeSoftware& ts) const { return mIndexOf(ts) >= 0; }
 
 bool TTradeManager::save(const QList<TTradeSoftware>& list, int def)
 {
@@ -221,18 +223,13 @@ bool TTradeManager::mAddAppNode(const TTradeSoftware& ts, bool bDefault)
 
 bool TTradeManager::mSetDefaultNode(const TTradeSoftware& ts)
 {
-    for (int i = 0; i < FCustomTS.size(); ++i)
-        if (FCustomTS[i].mSameAs(ts))
-            return save(FCustomTS, i);
-    return false;
+    const int at = mIndexOf(ts);
+    return at >= 0 && save(FCustomTS, at);
 }
 
 bool TTradeManager::mDeleteCustom(const TTradeSoftware& ts)
 {
-    int at = -1;
-    for (int i = 0; i < FCustomTS.size() && at < 0; ++i)
-        if (FCustomTS[i].mSameAs(ts))
-            at = i;
+    const int at = mIndexOf(ts);
     if (at < 0)
         return false;
     QList<TTradeSoftware> list = FCustomTS;

@@ -73,6 +73,9 @@ public:
     // The caption of the default menu entry: "默认委托" without a default,
     // else the broker name (catalogue program) or the program's own name.
     QString mDefaultCaption() const;
+    // The row of the program with that identity (broker id and program id)
+    // in the user's list, or -1.
+    int mIndexOf(const TTradeSoftware& ts) const;
     bool mHas(const TTradeSoftware& ts) const;
 
     // Each saves "Tradecustom.xml"; false when it cannot be written (the
